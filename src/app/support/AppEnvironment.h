@@ -1,0 +1,21 @@
+// Whether this process is the installed Pomelet (rather than a development build or a test):
+// it gates notifications, launch at login, software updates and the installed resource folder.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pomelet::AppEnvironment {
+
+// Computed once per process.
+bool isBundled();
+
+// The decision itself: an AppImage, or an executable in <prefix>/bin beside <prefix>/share/pomelet.
+bool isInstalledBuild(const std::string &executablePath, const std::optional<std::string> &appImage,
+                      const std::function<bool(const std::string &)> &isDirectory);
+
+// The installed prefix of the running executable, when it is installed.
+std::optional<std::string> installedPrefix();
+
+} // namespace pomelet::AppEnvironment

@@ -1,0 +1,133 @@
+#include "app/support/Log.h"
+#include "app/support/AppEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace pomelet;
+
+namespace {
+
+// Standard error swapped for a packet socket: every write(2) arrives as exactly one packet,
+// so the test sees both the bytes and how many writes made them.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, m_fds) != 0)
+            throw std::runtime_error("socketpair");
+        m_reader = std::thread([this] {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = recv(m_fds[1], buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                m_packets.emplace_back(buffer, static_cast<size_t>(n));
+            }
+        });
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_fds[0], STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        finish();
+        close(m_fds[1]);
+    }
+    std::vector<std::string> packets()
+    {
+        finish();
+        return m_packets;
+    }
+
+private:
+    void finish()
+    {
+        if (m_saved < 0)
+            return;
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        close(m_fds[0]); // the reader sees the end once no descriptor of this end is left
+        m_reader.join();
+    }
+
+    int m_fds[2] = {-1, -1};
+    int m_saved = -1;
+    std::thread m_reader;
+    std::vector<std::string> m_packets;
+};
+
+} // namespace
+
+TEST(Log, eachCallIsOneWriteWithTheExactPrefix)
+{
+    StandardErrorCapture capture;
+    Log::info("resources: /usr/share/pomelet");
+    Log::error("catalog: The server could not be reached.");
+    Log::info("");
+    Log::error("");
+    Log::info("two\nlines");
+    Log::info("100%s %d %n literal");
+    Log::info("overlay: pet scale automatic → 2× on a 1080pt screen 💕");
+    const std::vector<std::string> expected = {
+        "[pomelet] resources: /usr/share/pomelet\n",
+        "[pomelet] error: catalog: The server could not be reached.\n",
+        "[pomelet] \n",
+        "[pomelet] error: \n",
+        "[pomelet] two\nlines\n",
+        "[pomelet] 100%s %d %n literal\n",
+        "[pomelet] overlay: pet scale automatic \xE2\x86\x92 2\xC3\x97 on a 1080pt screen "
+        "\xF0\x9F\x92\x95\n",
+    };
+    EXPECT_EQ(capture.packets(), expected);
+}
+
+TEST(Log, concurrentCallsNeverMixWithinALine)
+{
+    StandardErrorCapture capture;
+    auto writer = [](char c) {
+        for (int i = 0; i < 200; ++i)
+            Log::info(std::string(300, c));
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    const auto packets = capture.packets();
+    ASSERT_EQ(packets.size(), 400u);
+    for (const std::string &p : packets) {
+        ASSERT_EQ(p.size(), 10u + 300u + 1u);
+        EXPECT_TRUE(p.substr(10, 300) == std::string(300, 'a') ||
+                    p.substr(10, 300) == std::string(300, 'b'));
+    }
+}
+
+TEST(AppEnvironment, installedBuildNeedsBinBesideSharePomeletOrAnAppImage)
+{
+    const auto dirs = [](const std::string &path) { return path == "/opt/pomelet/share/pomelet"; };
+    struct Case
+    {
+        const char *exe;
+        std::optional<std::string> appImage;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/opt/pomelet/bin/pomelet", std::nullopt, true},
+        {"/usr/bin/pomelet", std::nullopt, false},                  // no /usr/share/pomelet here
+        {"/opt/pomelet/libexec/pomelet", std::nullopt, false},      // not in bin
+        {"/home/u/src/build/default/pomelet", std::nullopt, false}, // a development build
+        {"bin/pomelet", std::nullopt, false},                       // relative path
+        {"/home/u/build/pomelet", std::string("/home/u/Pomelet.AppImage"), true},
+        {"/home/u/build/pomelet", std::string(""), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AppEnvironment::isInstalledBuild(c.exe, c.appImage, dirs), c.expected) << c.exe;
+    // The test program itself is a development build.
+    EXPECT_FALSE(AppEnvironment::isBundled());
+}
