@@ -185,8 +185,8 @@ TEST(PairBrainLinked, longRandomRunsStayInBounds)
             const auto [fa, fb] = link.frame();
             for (const SceneFrame *f : {&fa, &fb}) {
                 const PairOutput &p = f->pair;
-                const std::string at = "seed " + std::to_string(seed) + " frame " +
-                                       std::to_string(frame);
+                const std::string at =
+                    "seed " + std::to_string(seed) + " frame " + std::to_string(frame);
                 const double hs = margin + 0.75 * margin;
                 ASSERT_GE(p.centerX, hs - 1e-9) << at;
                 ASSERT_LE(p.centerX, width - hs + 1e-9) << at;
