@@ -119,11 +119,11 @@ void PetBrain::setAnims(AnimsFile anims)
 void PetBrain::cacheAnimTimings()
 {
     for (PetAnimation animation : allPetAnimations) {
-        const AnimSpec spec = m_anims.spec(animation);
-        const double cycle = spec.cycleDuration();
+        const AnimSpec row = m_anims.spec(animation);
+        const double cycle = row.cycleDuration();
         const auto i = static_cast<size_t>(animation);
-        m_loops[i] = spec.loop;
-        m_reactionDurations[i] = spec.loop ? std::max(2 * cycle, 2.0) : cycle;
+        m_loops[i] = row.loop;
+        m_reactionDurations[i] = row.loop ? std::max(2 * cycle, 2.0) : cycle;
     }
 }
 
