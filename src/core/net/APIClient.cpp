@@ -60,11 +60,6 @@ std::string withoutUserInfo(QString text, const QUrl &url)
     return text.left(300).toStdString();
 }
 
-std::string mebibytes(std::int64_t bytes)
-{
-    return std::to_string(bytes / (1024 * 1024)) + " MiB";
-}
-
 struct Answer
 {
     int status = 0;
@@ -200,8 +195,8 @@ private:
             return finish(
                 DownloadError(FileError{m_filePath.value_or(std::string()), m_fileReason}));
         if (m_failure == Failure::TooLarge)
-            return finish(
-                APIError::transport("The answer is larger than " + mebibytes(limit()) + "."));
+            return finish(APIError::transport("The answer is larger than " +
+                                              std::to_string(limit()) + " bytes."));
         if (m_cancelled)
             return finish(APIError::transport(withoutUserInfo(reply->errorString(), url)));
         const bool transportFailure = (error > 0 && error < 200) || m_status == 0;
