@@ -1,0 +1,47 @@
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode;
+    std::string out;
+};
+
+Outcome decode(const char *type, const char *input)
+{
+    QProcess process;
+    process.start(QStringLiteral(POMELET_DRIVER_PATH), {"decode", type});
+    process.waitForStarted();
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString()};
+}
+
+} // namespace
+
+TEST(AssetDecoders, decodeReadsLenientlyAndWritesTheCanonicalForm)
+{
+    struct Case
+    {
+        const char *type;
+        const char *input;
+        int exitCode;
+        const char *out;
+    };
+    const Case cases[] = {
+        {"AnimsFile", R"({"size": 32, "anims": {"walk": {"frames": "3"}}})", 0,
+         R"({"anims":[{"fps":4,"frames":3,"loop":true,"name":"walk","row":1}],)"
+         R"("columns":8,"frame":[32,32]})"
+         "\n"},
+        {"AnimsFile", "[1]", 1, ""},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = decode(c.type, c.input);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.type << " " << c.input;
+        EXPECT_EQ(outcome.out, c.out) << c.type << " " << c.input;
+    }
+}
