@@ -38,6 +38,15 @@ TEST(AssetDecoders, decodeReadsLenientlyAndWritesTheCanonicalForm)
          R"("columns":8,"frame":[32,32]})"
          "\n"},
         {"AnimsFile", "[1]", 1, ""},
+        {"LayerCatalog", R"({"base": ["cat"], "eyes": {"dot": "Dot"}, "held": [3]})", 0,
+         R"({"accessories":[],"bases":[{"id":"cat","name":"cat"}],"eyes":[{"id":"dot",)"
+         R"("name":"Dot"}],"held":[],"mouths":[],"outfits":[]})"
+         "\n"},
+        {"LayerCatalog", "[]", 1, ""},
+        {"BaseMeta", R"({"id": "cat", "head": {"idle": [[1], []]}, "body": {"x": [2]}})", 0,
+         R"({"body":{},"head":{"idle":[[1,0],[0,0]]},"id":"cat","name":"cat"})"
+         "\n"},
+        {"BaseMeta", "\"cat\"", 1, ""},
     };
     for (const Case &c : cases) {
         const Outcome outcome = decode(c.type, c.input);

@@ -2,11 +2,15 @@
 #include "driver/DriverRegistry.h"
 
 #include "core/pets/AnimsFile.h"
+#include "core/records/BaseMeta.h"
+#include "core/records/LayerCatalog.h"
 
 namespace pomelet::driver {
 namespace {
 
-const bool registered = registerRecord<AnimsFile>("AnimsFile");
+const bool registered = registerRecord<AnimsFile>("AnimsFile") &&
+                        registerRecord<LayerCatalog>("LayerCatalog") &&
+                        registerRecord<BaseMeta>("BaseMeta");
 
 } // namespace
 } // namespace pomelet::driver

@@ -5,6 +5,7 @@
 #include "core/records/JsonValue.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -31,3 +32,12 @@ PetAnimation petAnimationFromJson(const JsonValue &value);
 Json toJson(PetAnimation animation);
 
 } // namespace pomelet
+
+template <>
+struct std::hash<pomelet::PetAnimation>
+{
+    std::size_t operator()(pomelet::PetAnimation animation) const
+    {
+        return std::hash<std::string_view>{}(pomelet::rawValue(animation));
+    }
+};

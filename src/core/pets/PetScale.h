@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,3 +41,12 @@ PetScale petScaleFromJson(const JsonValue &value);
 Json toJson(PetScale scale);
 
 } // namespace pomelet
+
+template <>
+struct std::hash<pomelet::PetScale>
+{
+    std::size_t operator()(pomelet::PetScale scale) const
+    {
+        return std::hash<std::string_view>{}(pomelet::rawValue(scale));
+    }
+};
