@@ -25,6 +25,22 @@ TEST(SheetSlicer, hostileSizesSaturateAndCountsAreCapped)
     EXPECT_EQ(rects.back(), (PixelRect{SheetSlicer::maxFrames - 1, 0, 1, 1}));
 }
 
+TEST(SheetSlicer, stickerStrips)
+{
+    Sticker sticker;
+    sticker.frameWidth = 40;
+    sticker.frameHeight = 30;
+    sticker.frames = 3;
+    EXPECT_EQ(SheetSlicer::stripRects(sticker),
+              (std::vector<PixelRect>{{0, 0, 40, 30}, {40, 0, 40, 30}, {80, 0, 40, 30}}));
+    sticker.frames = 0;
+    EXPECT_TRUE(SheetSlicer::stripRects(sticker).empty());
+    sticker.frames = -5;
+    EXPECT_TRUE(SheetSlicer::stripRects(sticker).empty());
+    sticker.frames = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(SheetSlicer::stripRects(sticker).size(), static_cast<size_t>(SheetSlicer::maxFrames));
+}
+
 TEST(PixelRect, flippedAndUnitRectangles)
 {
     const PixelRect cell{0, 0, 48, 48};

@@ -47,6 +47,17 @@ TEST(AssetDecoders, decodeReadsLenientlyAndWritesTheCanonicalForm)
          R"({"body":{},"head":{"idle":[[1,0],[0,0]]},"id":"cat","name":"cat"})"
          "\n"},
         {"BaseMeta", "\"cat\"", 1, ""},
+        {"PresetsFile", R"({"presets": [{"id": "a", "name": "A", "recipe": 1}, {"id": 2}]})", 0,
+         R"({"couples":[],"presets":[{"id":"a","name":"A","recipe":{"accessory":[],"base":"cat",)"
+         R"("eyes":"dot","held":null,"mouth":"smile","name":"Pomelet","outfit":null,"palette":)"
+         R"({"accent":"#8B5E3C","belly":"#FFF1E0","blush":"#FF9AA2","body":"#F4B183"}}}]})"
+         "\n"},
+        {"PresetsFile", "[]", 1, ""},
+        {"StickerPack", R"({"id": "cats", "stickers": [{"id": "a", "frames": "4"}, {"id": 1}]})", 0,
+         R"({"id":"cats","name":"cats","stickers":[{"effect":"pop","fps":8,"frame":[64,64],)"
+         R"("frames":4,"id":"a","loop":1,"sheet":"a.png"}],"version":0})"
+         "\n"},
+        {"StickerPack", R"({"id": 5})", 1, ""},
     };
     for (const Case &c : cases) {
         const Outcome outcome = decode(c.type, c.input);

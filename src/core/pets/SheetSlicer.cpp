@@ -23,4 +23,14 @@ std::vector<PixelRect> frameRects(const AnimSpec &spec, std::int64_t frameWidth,
     return rects;
 }
 
+std::vector<PixelRect> stripRects(const Sticker &sticker)
+{
+    std::vector<PixelRect> rects;
+    const std::int64_t count = std::min(sticker.frames, maxFrames);
+    for (std::int64_t i = 0; i < count; ++i)
+        rects.push_back(
+            {saturatingMul(i, sticker.frameWidth), 0, sticker.frameWidth, sticker.frameHeight});
+    return rects;
+}
+
 } // namespace pomelet::SheetSlicer

@@ -5,6 +5,7 @@
 
 #include "core/pets/AnimSpec.h"
 #include "core/pets/PixelRect.h"
+#include "core/records/Sticker.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,5 +19,7 @@ PixelRect frameRect(std::int64_t row, std::int64_t column, std::int64_t frameWid
 // One cell per frame of the spec's row, from the left; empty when it has no frames.
 std::vector<PixelRect> frameRects(const AnimSpec &spec, std::int64_t frameWidth,
                                   std::int64_t frameHeight);
+// One rectangle per frame of a sticker's strip, side by side from the left edge.
+std::vector<PixelRect> stripRects(const Sticker &sticker);
 
 } // namespace pomelet::SheetSlicer
