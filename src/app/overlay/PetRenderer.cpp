@@ -147,8 +147,8 @@ ComposedPet PetRenderer::draw(const Recipe &recipe)
     ComposedPet pet{recipe, {}, table.frameWidth(), table.frameHeight()};
     const std::int64_t columns = std::max<std::int64_t>(table.columns(), 1);
     std::int64_t lastRow = 0;
-    for (const AnimSpec &spec : table.anims())
-        lastRow = std::max(lastRow, spec.row);
+    for (const AnimSpec &animation : table.anims())
+        lastRow = std::max(lastRow, animation.row);
     auto canvas = makeContext(saturatingMul(columns, table.frameWidth()),
                               saturatingMul(saturatingAdd(lastRow, 1), table.frameHeight()));
     if (!canvas)
@@ -159,16 +159,16 @@ ComposedPet PetRenderer::draw(const Recipe &recipe)
 
     struct Cell
     {
-        const AnimSpec *spec;
+        const AnimSpec *animation;
         int column;
     };
     std::vector<Cell> cells;
-    for (const AnimSpec &spec : table.anims()) {
-        if (spec.row < 0)
+    for (const AnimSpec &animation : table.anims()) {
+        if (animation.row < 0)
             continue;
-        const std::int64_t n = std::min(columns, spec.frames);
+        const std::int64_t n = std::min(columns, animation.frames);
         for (std::int64_t c = 0; c < n; ++c)
-            cells.push_back({&spec, int(c)});
+            cells.push_back({&animation, int(c)});
     }
 
     {
@@ -176,8 +176,8 @@ ComposedPet PetRenderer::draw(const Recipe &recipe)
         pixelPainter(painter);
         if (!m_assets.sheet(LayerKind::Bases, recipe.base)) {
             for (const Cell &cell : cells)
-                drawPlaceholder(painter, cell.column * w, int(cell.spec->row) * h, w, cell.column,
-                                recipe.palette.body);
+                drawPlaceholder(painter, cell.column * w, int(cell.animation->row) * h, w,
+                                cell.column, recipe.palette.body);
         }
         const BaseMeta meta = m_assets.baseMeta(recipe.base);
         for (const auto &[kind, id] : layers(recipe)) {
@@ -185,25 +185,25 @@ ComposedPet PetRenderer::draw(const Recipe &recipe)
             if (!sheet)
                 continue;
             for (const Cell &cell : cells) {
-                const PixelOffset offset = meta.offset(kind, cell.spec->name, cell.column);
-                drawCell(painter, *sheet, cell.column, cell.spec->row, w, h, cell.column * w,
-                         int(cell.spec->row) * h, offset);
+                const PixelOffset offset = meta.offset(kind, cell.animation->name, cell.column);
+                drawCell(painter, *sheet, cell.column, cell.animation->row, w, h, cell.column * w,
+                         int(cell.animation->row) * h, offset);
             }
         }
     }
 
     const QRect bounds = canvas->rect();
-    for (const AnimSpec &spec : table.anims()) {
+    for (const AnimSpec &animation : table.anims()) {
         std::vector<QImage> frames;
-        const std::int64_t n = std::max<std::int64_t>(1, std::min(columns, spec.frames));
+        const std::int64_t n = std::max<std::int64_t>(1, std::min(columns, animation.frames));
         for (std::int64_t c = 0; c < n; ++c) {
-            if (spec.row < 0)
+            if (animation.row < 0)
                 break;
-            const QRect cut(int(c) * w, int(spec.row) * h, w, h);
+            const QRect cut(int(c) * w, int(animation.row) * h, w, h);
             if (bounds.contains(cut))
                 frames.push_back(canvas->copy(cut));
         }
-        pet.frames[spec.name] = std::move(frames);
+        pet.frames[animation.name] = std::move(frames);
     }
     return pet;
 }
@@ -215,8 +215,8 @@ std::optional<QImage> PetRenderer::thumbnail(const Recipe &recipe, std::string_v
     if (const auto found = m_thumbnails.find(key); found != m_thumbnails.end())
         return found->second;
     const AnimsFile &table = m_assets.anims();
-    const auto spec = table.spec(anim);
-    const std::int64_t row = spec ? spec->row : 0;
+    const auto entry = table.spec(anim);
+    const std::int64_t row = entry ? entry->row : 0;
     auto cell = makeContext(table.frameWidth(), table.frameHeight());
     if (!cell)
         return std::nullopt;
