@@ -5,6 +5,9 @@
 #include "artgen/Presets.h"
 #include "artgen/StickerArt.h"
 
+#include "core/pets/Recolor.h"
+#include "core/records/BaseMeta.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -17,8 +20,6 @@
 namespace pomelet::artgen::ContactSheet {
 
 namespace {
-
-using PetArt::Kind;
 
 Canvas load(const QString &path)
 {
@@ -52,34 +53,16 @@ QImage toImage(const Canvas &canvas, int scale = 1)
     return image;
 }
 
-Rgba parseHex(const std::string &hex)
+Canvas recolour(Canvas sheet, const Palette &palette)
 {
-    return rgb(std::uint32_t(std::stoul(hex.substr(1), nullptr, 16)));
-}
-
-Rgba shade(Rgba c)
-{
-    auto s = [](std::uint8_t v) { return std::uint8_t(std::min(255.0, std::round(v * 0.78))); };
-    return {s(c.r), s(c.g), s(c.b), 255};
-}
-
-// Review only: paints the key colours with a look's palette, the way the pet is shown.
-Canvas recolour(Canvas sheet, const Presets::Look &look)
-{
-    const Rgba body = parseHex(look.body), belly = parseHex(look.belly),
-               accent = parseHex(look.accent), blush = parseHex(look.blush);
-    const std::map<std::uint32_t, Rgba> map = {{0xFF00FF, body},          {0xC000C0, shade(body)},
-                                               {0x00FFFF, belly},         {0xFFFF00, accent},
-                                               {0xC0C000, shade(accent)}, {0xFF0080, blush}};
-    for (int y = 0; y < sheet.height(); ++y)
-        for (int x = 0; x < sheet.width(); ++x) {
-            const Rgba p = sheet.at(x, y);
-            if (p.isClear())
-                continue;
-            const auto found = map.find((std::uint32_t(p.r) << 16) | (p.g << 8) | p.b);
-            if (found != map.end())
-                sheet.set(x, y, {found->second.r, found->second.g, found->second.b, p.a});
-        }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(sheet.pixels().size() * 4);
+    for (const Rgba &p : sheet.pixels())
+        bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
+    Recolor::recolorInPlace(bytes, palette);
+    for (int i = 0; i < sheet.width() * sheet.height(); ++i)
+        sheet.set(i % sheet.width(), i / sheet.width(),
+                  {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]});
     return sheet;
 }
 
@@ -88,35 +71,33 @@ class Composer
 public:
     explicit Composer(const QString &root) : m_root(root) {}
 
-    Canvas compose(const Presets::Look &look)
+    Canvas compose(const Recipe &look)
     {
-        std::vector<std::pair<Kind, std::string>> layers = {{Kind::Bases, look.base}};
+        std::vector<std::pair<LayerKind, std::string>> layers = {{LayerKind::Bases, look.base}};
         if (look.outfit)
-            layers.push_back({Kind::Outfits, *look.outfit});
+            layers.push_back({LayerKind::Outfits, *look.outfit});
         if (look.eyes)
-            layers.push_back({Kind::Eyes, *look.eyes});
+            layers.push_back({LayerKind::Eyes, *look.eyes});
         if (look.mouth)
-            layers.push_back({Kind::Mouths, *look.mouth});
+            layers.push_back({LayerKind::Mouths, *look.mouth});
         for (const std::string &a : look.accessory)
-            layers.push_back({Kind::Accessories, a});
+            layers.push_back({LayerKind::Accessories, a});
         if (look.held)
-            layers.push_back({Kind::Held, *look.held});
+            layers.push_back({LayerKind::Held, *look.held});
 
+        const BaseMeta meta = BaseMeta::load(
+            QDir(m_root).filePath("pets/bases/" + QString::fromStdString(look.base) + ".json"));
         const int cell = PetArt::cellSize;
         const auto &rows = PetArt::animRows();
         Canvas out(PetArt::columns * cell, int(rows.size()) * cell);
         for (const auto &[kind, id] : layers) {
-            const Canvas sheet = recolour(sheetFor(kind, id), look);
+            const Canvas sheet = recolour(sheetFor(kind, id), look.palette);
             for (int row = 0; row < int(rows.size()); ++row)
-                for (int frame = 0; frame < rows[row].frames; ++frame) {
-                    PetArt::Offset o;
-                    if (kind == Kind::Eyes || kind == Kind::Mouths || kind == Kind::Accessories)
-                        o = PetArt::headOffset(row, frame);
-                    else if (kind == Kind::Outfits || kind == Kind::Held)
-                        o = PetArt::bodyOffset(row, frame);
+                for (int frame = 0; frame < int(rows[row].frames); ++frame) {
+                    const PixelOffset o = meta.offset(kind, rows[row].name, frame);
                     for (int y = 0; y < cell; ++y)
                         for (int x = 0; x < cell; ++x) {
-                            const int tx = x + o.dx, ty = y + o.dy;
+                            const int tx = x + int(o.dx), ty = y + int(o.dy);
                             const Rgba p = sheet.at(frame * cell + x, row * cell + y);
                             if (p.isClear() || tx < 0 || ty < 0 || tx >= cell || ty >= cell)
                                 continue;
@@ -127,7 +108,7 @@ public:
         return out;
     }
 
-    Canvas frame(const Presets::Look &look, int row, int column)
+    Canvas frame(const Recipe &look, int row, int column)
     {
         const Canvas all = compose(look);
         const int cell = PetArt::cellSize;
@@ -139,10 +120,11 @@ public:
     }
 
 private:
-    const Canvas &sheetFor(Kind kind, const std::string &id)
+    const Canvas &sheetFor(LayerKind kind, const std::string &id)
     {
         const QString key =
-            QString::fromUtf8(PetArt::folder(kind)) + "/" + QString::fromStdString(id);
+            QString::fromUtf8(directory(kind).data(), qsizetype(directory(kind).size())) + "/" +
+            QString::fromStdString(id);
         auto found = m_sheets.find(key);
         if (found == m_sheets.end())
             found =
@@ -192,10 +174,10 @@ bool render(const QString &resources, const QString &output, QString &error)
 {
     try {
         Composer composer(resources);
-        const auto &presets = Presets::presets();
+        const auto &presets = Presets::file().presets;
         const auto &rows = PetArt::animRows();
         const int cell = PetArt::cellSize;
-        const Presets::Look classic = presets.front().look;
+        const Recipe classic = presets.front().recipe;
 
         const int width = 2040;
         const int presetScale = 3, sheetScale = 2, itemScale = 2;
@@ -218,7 +200,7 @@ bool render(const QString &resources, const QString &output, QString &error)
             const int x = 16 + int(i % 10) * (presetBlock + 16);
             const int py = y + int(i / 10) * (presetBlock + 20);
             cells(painter, x, py, 1, 1, cell * presetScale);
-            painter.drawImage(x, py, toImage(composer.frame(presets[i].look, 0, 0), presetScale));
+            painter.drawImage(x, py, toImage(composer.frame(presets[i].recipe, 0, 0), presetScale));
             QString name = QString::fromStdString(presets[i].name);
             if (presets[i].couple)
                 name += " ♥";
@@ -234,7 +216,7 @@ bool render(const QString &resources, const QString &output, QString &error)
         painter.drawImage(16, y, toImage(composer.compose(classic), sheetScale));
         for (std::size_t r = 0; r < rows.size(); ++r)
             label(painter, 16 + sheetW * sheetScale + 8, y + int(r) * cell * sheetScale + 40, 80,
-                  rows[r].name);
+                  QString::fromStdString(rows[r].name));
         y += sheetH * sheetScale + 40;
 
         title(painter, 16, y, "Every animation of every preset");
@@ -244,36 +226,37 @@ bool render(const QString &resources, const QString &output, QString &error)
             const int x = 16 + (slot % perLine) * (sheetW + 12);
             const int py = y + (slot / perLine) * (sheetH + 30);
             cells(painter, x, py, PetArt::columns, int(rows.size()), cell);
-            painter.drawImage(x, py, toImage(composer.compose(presets[i].look)));
+            painter.drawImage(x, py, toImage(composer.compose(presets[i].recipe)));
             label(painter, x, py + sheetH + 4, sheetW, QString::fromStdString(presets[i].name));
         }
         y += 2 * (sheetH + 30) + 30;
 
         title(painter, 16, y, "Every layer item on the classic cat (idle, frame 0)");
         y += 12;
-        for (const Kind kind : PetArt::allKinds) {
+        for (const LayerKind kind : allLayerKinds) {
             int x = 16;
-            label(painter, x, y + 40, 90, PetArt::folder(kind));
+            label(painter, x, y + 40, 90,
+                  QString::fromUtf8(directory(kind).data(), qsizetype(directory(kind).size())));
             x += 100;
             for (const PetArt::Item &item : PetArt::items(kind)) {
-                Presets::Look look = classic;
+                Recipe look = classic;
                 switch (kind) {
-                case Kind::Bases:
+                case LayerKind::Bases:
                     look.base = item.id;
                     break;
-                case Kind::Eyes:
+                case LayerKind::Eyes:
                     look.eyes = item.id;
                     break;
-                case Kind::Mouths:
+                case LayerKind::Mouths:
                     look.mouth = item.id;
                     break;
-                case Kind::Outfits:
+                case LayerKind::Outfits:
                     look.outfit = item.id;
                     break;
-                case Kind::Accessories:
+                case LayerKind::Accessories:
                     look.accessory = {item.id};
                     break;
-                case Kind::Held:
+                case LayerKind::Held:
                     look.held = item.id;
                     break;
                 }

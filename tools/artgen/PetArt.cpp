@@ -2,6 +2,8 @@
 
 #include "artgen/Colours.h"
 
+#include "core/pets/AnimsFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -1060,21 +1062,21 @@ const Map lashEyeL = {"..kw", "kkkk", "..kk"};
 const Map lashEyeR = {"kw..", "kkkk", "kk.."};
 const Map buttonEye = {".kkk.", "kwwkk", "kwkkk", "kkkkk", ".kkk."};
 
-std::vector<Item> makeItems(Kind kind)
+std::vector<Item> makeItems(LayerKind kind)
 {
     std::vector<Item> out;
     auto add = [&](std::string id, std::string name, auto draw) {
         out.push_back({std::move(id), std::move(name), draw});
     };
     switch (kind) {
-    case Kind::Bases:
+    case LayerKind::Bases:
         add("cat", "Cat", [](Canvas &c, int a, int f) { drawBase(c, Species::Cat, a, f); });
         add("bunny", "Bunny", [](Canvas &c, int a, int f) { drawBase(c, Species::Bunny, a, f); });
         add("bear", "Bear", [](Canvas &c, int a, int f) { drawBase(c, Species::Bear, a, f); });
         add("pup", "Pup", [](Canvas &c, int a, int f) { drawBase(c, Species::Pup, a, f); });
         add("mouse", "Mouse", [](Canvas &c, int a, int f) { drawBase(c, Species::Mouse, a, f); });
         break;
-    case Kind::Eyes: {
+    case LayerKind::Eyes: {
         auto eyes = [&](std::string id, std::string name, EyeStyle style) {
             add(std::move(id), std::move(name),
                 [style](Canvas &c, int a, int f) { drawEyes(c, style, a, f); });
@@ -1086,7 +1088,7 @@ std::vector<Item> makeItems(Kind kind)
         eyes("button", "Button", {buttonEye, {}, false});
         break;
     }
-    case Kind::Mouths: {
+    case LayerKind::Mouths: {
         auto mouth = [&](std::string id, std::string name, MouthStyle style) {
             add(std::move(id), std::move(name),
                 [style](Canvas &c, int a, int f) { drawMouth(c, style, a, f); });
@@ -1098,13 +1100,13 @@ std::vector<Item> makeItems(Kind kind)
         mouth("blep", "Blep", {{"k...k", ".kkk.", ".kpk.", "..k.."}, openSmile});
         break;
     }
-    case Kind::Outfits:
+    case LayerKind::Outfits:
         add("scarf", "Scarf", [](Canvas &c, int a, int f) { drawScarf(c, poseFor(a, f)); });
         add("sweater", "Sweater", [](Canvas &c, int a, int f) { drawSweater(c, poseFor(a, f)); });
         add("overalls", "Overalls",
             [](Canvas &c, int a, int f) { drawOveralls(c, poseFor(a, f)); });
         break;
-    case Kind::Accessories:
+    case LayerKind::Accessories:
         add("bow", "Bow", [](Canvas &c, int, int) { c.stamp(29, 7, bowMap, accessoryLegend()); });
         add("flower", "Flower",
             [](Canvas &c, int, int) { c.stamp(11, 8, flowerMap2, accessoryLegend()); });
@@ -1113,7 +1115,7 @@ std::vector<Item> makeItems(Kind kind)
         add("glasses", "Glasses", [](Canvas &c, int, int) { drawGlasses(c); });
         add("beanie", "Beanie", [](Canvas &c, int, int) { drawBeanie(c); });
         break;
-    case Kind::Held:
+    case LayerKind::Held:
         for (const auto &[id, name] :
              {std::pair{"mug", "Cocoa mug"}, std::pair{"balloon", "Balloon"},
               std::pair{"tulip", "Tulip"}})
@@ -1126,41 +1128,17 @@ std::vector<Item> makeItems(Kind kind)
 
 } // namespace
 
-const std::vector<AnimRow> &animRows()
+const std::vector<AnimSpec> &animRows()
 {
-    static const std::vector<AnimRow> rows = {
-        {"idle", 4, 4.0, true},    {"walk", 6, 8.0, true},  {"sit", 4, 3.0, true},
-        {"sleep", 4, 2.0, true},   {"focus", 4, 4.0, true}, {"happy", 6, 10.0, false},
-        {"poked", 6, 12.0, false}, {"sad", 4, 4.0, false},  {"wave", 6, 8.0, false},
-        {"cuddle", 4, 3.0, true},
-    };
-    return rows;
+    return AnimsFile::builtIn().anims();
 }
 
-const char *folder(Kind kind)
+const std::vector<Item> &items(LayerKind kind)
 {
-    switch (kind) {
-    case Kind::Bases:
-        return "bases";
-    case Kind::Eyes:
-        return "eyes";
-    case Kind::Mouths:
-        return "mouths";
-    case Kind::Outfits:
-        return "outfits";
-    case Kind::Accessories:
-        return "accessories";
-    case Kind::Held:
-        return "held";
-    }
-    return "";
-}
-
-const std::vector<Item> &items(Kind kind)
-{
-    static const std::vector<Item> all[] = {makeItems(Kind::Bases),       makeItems(Kind::Eyes),
-                                            makeItems(Kind::Mouths),      makeItems(Kind::Outfits),
-                                            makeItems(Kind::Accessories), makeItems(Kind::Held)};
+    static const std::vector<Item> all[] = {
+        makeItems(LayerKind::Bases),       makeItems(LayerKind::Eyes),
+        makeItems(LayerKind::Mouths),      makeItems(LayerKind::Outfits),
+        makeItems(LayerKind::Accessories), makeItems(LayerKind::Held)};
     return all[int(kind)];
 }
 
@@ -1169,7 +1147,7 @@ Canvas sheet(const Item &item)
     const auto &rows = animRows();
     Canvas out(columns * cellSize, int(rows.size()) * cellSize);
     for (int row = 0; row < int(rows.size()); ++row)
-        for (int frame = 0; frame < rows[row].frames; ++frame) {
+        for (int frame = 0; frame < int(rows[row].frames); ++frame) {
             Canvas cell(cellSize, cellSize);
             item.draw(cell, row, frame);
             out.over(cell, frame * cellSize, row * cellSize);

@@ -5,6 +5,9 @@
 
 #include "artgen/Raster.h"
 
+#include "core/pets/AnimSpec.h"
+#include "core/records/LayerKind.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,20 +17,8 @@ namespace pomelet::artgen::PetArt {
 inline constexpr int cellSize = 48;
 inline constexpr int columns = 8;
 
-// The built-in animation table: one sheet row per animation, in this order.
-struct AnimRow
-{
-    const char *name;
-    int frames;
-    double fps;
-    bool loop;
-};
-const std::vector<AnimRow> &animRows();
-
-enum class Kind { Bases, Eyes, Mouths, Outfits, Accessories, Held };
-inline constexpr Kind allKinds[] = {Kind::Bases,   Kind::Eyes,        Kind::Mouths,
-                                    Kind::Outfits, Kind::Accessories, Kind::Held};
-const char *folder(Kind kind);
+// The built-in animation table: one sheet row per animation, in row order.
+const std::vector<AnimSpec> &animRows();
 
 struct Offset
 {
@@ -43,7 +34,7 @@ struct Item
     std::function<void(Canvas &, int anim, int frame)> draw;
 };
 
-const std::vector<Item> &items(Kind kind);
+const std::vector<Item> &items(LayerKind kind);
 
 // The whole sheet of an item: columns × rows cells, frames from the left.
 Canvas sheet(const Item &item);

@@ -5,7 +5,11 @@
 #include "artgen/Presets.h"
 #include "artgen/StickerArt.h"
 
+#include "core/pets/AnimsFile.h"
+#include "core/records/BaseMeta.h"
+#include "core/records/LayerCatalog.h"
 #include "core/records/PomeletJSON.h"
+#include "core/records/StickerPack.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,11 +18,6 @@
 namespace pomelet::artgen::ResourceWriter {
 
 namespace {
-
-Json optionalText(const std::optional<std::string> &text)
-{
-    return text ? Json(*text) : Json(nullptr);
-}
 
 bool writeJson(const QString &path, const Json &document, QString &error)
 {
@@ -42,102 +41,59 @@ bool writePng(const QString &path, const Canvas &canvas, QString &error)
     return true;
 }
 
-Json animsDocument()
+LayerCatalog catalog()
 {
-    Json anims = Json::array();
+    LayerCatalog out;
+    for (const LayerKind kind : allLayerKinds) {
+        std::vector<LayerItem> list;
+        for (const PetArt::Item &item : PetArt::items(kind))
+            list.push_back({item.id, item.name});
+        switch (kind) {
+        case LayerKind::Bases:
+            out.bases = list;
+            break;
+        case LayerKind::Eyes:
+            out.eyes = list;
+            break;
+        case LayerKind::Mouths:
+            out.mouths = list;
+            break;
+        case LayerKind::Outfits:
+            out.outfits = list;
+            break;
+        case LayerKind::Accessories:
+            out.accessories = list;
+            break;
+        case LayerKind::Held:
+            out.held = list;
+            break;
+        }
+    }
+    return out;
+}
+
+BaseMeta baseMeta(const PetArt::Item &base)
+{
+    BaseMeta meta{base.id, base.name, {}, {}};
     const auto &rows = PetArt::animRows();
     for (std::size_t row = 0; row < rows.size(); ++row)
-        anims.push_back({{"name", rows[row].name},
-                         {"row", row},
-                         {"frames", rows[row].frames},
-                         {"fps", rows[row].fps},
-                         {"loop", rows[row].loop}});
-    return {{"frame", {PetArt::cellSize, PetArt::cellSize}},
-            {"columns", PetArt::columns},
-            {"anims", anims}};
-}
-
-Json catalogDocument()
-{
-    Json catalog = Json::object();
-    for (const PetArt::Kind kind : PetArt::allKinds) {
-        Json list = Json::array();
-        for (const PetArt::Item &item : PetArt::items(kind))
-            list.push_back({{"id", item.id}, {"name", item.name}});
-        catalog[PetArt::folder(kind)] = list;
-    }
-    return catalog;
-}
-
-Json baseDocument(const PetArt::Item &base)
-{
-    Json head = Json::object();
-    Json body = Json::object();
-    const auto &rows = PetArt::animRows();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        Json h = Json::array();
-        Json b = Json::array();
-        for (int frame = 0; frame < rows[row].frames; ++frame) {
-            const PetArt::Offset ho = PetArt::headOffset(int(row), frame);
-            const PetArt::Offset bo = PetArt::bodyOffset(int(row), frame);
-            h.push_back({ho.dx, ho.dy});
-            b.push_back({bo.dx, bo.dy});
+        for (int frame = 0; frame < int(rows[row].frames); ++frame) {
+            const PetArt::Offset head = PetArt::headOffset(int(row), frame);
+            const PetArt::Offset body = PetArt::bodyOffset(int(row), frame);
+            meta.head[rows[row].name].push_back({head.dx, head.dy});
+            meta.body[rows[row].name].push_back({body.dx, body.dy});
         }
-        head[rows[row].name] = h;
-        body[rows[row].name] = b;
-    }
-    return {{"id", base.id}, {"name", base.name}, {"head", head}, {"body", body}};
+    return meta;
 }
 
-Json presetsDocument()
+StickerPack manifest(const StickerArt::Pack &pack)
 {
-    Json presets = Json::array();
-    for (const Presets::Preset &preset : Presets::presets()) {
-        const Presets::Look &look = preset.look;
-        Json recipe = {
-            {"base", look.base},
-            {"palette",
-             {{"body", look.body},
-              {"belly", look.belly},
-              {"accent", look.accent},
-              {"blush", look.blush}}},
-            {"eyes", optionalText(look.eyes)},
-            {"mouth", optionalText(look.mouth)},
-            {"outfit", optionalText(look.outfit)},
-            {"accessory", look.accessory},
-            {"held", optionalText(look.held)},
-            {"name", look.name},
-        };
-        Json entry = {{"id", preset.id}, {"name", preset.name}, {"recipe", recipe}};
-        if (preset.couple)
-            entry["couple"] = *preset.couple;
-        presets.push_back(entry);
-    }
-    Json couples = Json::array();
-    for (const Presets::Couple &couple : Presets::couples())
-        couples.push_back({{"id", couple.id}, {"name", couple.name}, {"members", couple.members}});
-    return {{"presets", presets}, {"couples", couples}};
-}
-
-Json packDocument(const StickerArt::Pack &pack)
-{
-    Json stickers = Json::array();
-    for (const StickerArt::Sticker &sticker : pack.stickers) {
-        Json entry = {{"id", sticker.id},
-                      {"sheet", sticker.id + ".png"},
-                      {"frame", {StickerArt::frameSize, StickerArt::frameSize}},
-                      {"frames", sticker.frames},
-                      {"fps", sticker.fps},
-                      {"loop", sticker.loop},
-                      {"effect", sticker.effect}};
-        if (sticker.caption)
-            entry["caption"] = *sticker.caption;
-        if (sticker.petReaction)
-            entry["pet_reaction"] = *sticker.petReaction;
-        stickers.push_back(entry);
-    }
-    return {
-        {"id", pack.id}, {"name", pack.name}, {"version", pack.version}, {"stickers", stickers}};
+    StickerPack out{pack.id, pack.name, pack.version, std::nullopt, {}};
+    for (const StickerArt::Sticker &s : pack.stickers)
+        out.stickers.push_back({s.id, s.id + ".png", StickerArt::frameSize, StickerArt::frameSize,
+                                s.frames, s.fps, s.loop, s.caption,
+                                stickerEffectFromRawValue(s.effect).value(), s.petReaction});
+    return out;
 }
 
 } // namespace
@@ -145,24 +101,25 @@ Json packDocument(const StickerArt::Pack &pack)
 bool writeAll(const QString &root, QString &error)
 {
     const QDir dir(root);
-    if (!writeJson(dir.filePath("pets/anims.json"), animsDocument(), error) ||
-        !writeJson(dir.filePath("pets/catalog.json"), catalogDocument(), error) ||
-        !writeJson(dir.filePath("presets.json"), presetsDocument(), error))
+    if (!writeJson(dir.filePath("pets/anims.json"), AnimsFile::builtIn().toJson(), error) ||
+        !writeJson(dir.filePath("pets/catalog.json"), catalog().toJson(), error) ||
+        !writeJson(dir.filePath("presets.json"), Presets::file().toJson(), error))
         return false;
-    for (const PetArt::Kind kind : PetArt::allKinds)
+    for (const LayerKind kind : allLayerKinds)
         for (const PetArt::Item &item : PetArt::items(kind)) {
             const QString name = QString::fromStdString(item.id);
-            const QString folder = QString::fromUtf8(PetArt::folder(kind));
+            const QString folder =
+                QString::fromUtf8(directory(kind).data(), qsizetype(directory(kind).size()));
             if (!writePng(dir.filePath("pets/" + folder + "/" + name + ".png"), PetArt::sheet(item),
                           error))
                 return false;
-            if (kind == PetArt::Kind::Bases &&
-                !writeJson(dir.filePath("pets/bases/" + name + ".json"), baseDocument(item), error))
+            if (kind == LayerKind::Bases && !writeJson(dir.filePath("pets/bases/" + name + ".json"),
+                                                       baseMeta(item).toJson(), error))
                 return false;
         }
     for (const StickerArt::Pack &pack : StickerArt::packs()) {
         const QString folder = dir.filePath("stickers/" + QString::fromStdString(pack.id));
-        if (!writeJson(folder + "/pack.json", packDocument(pack), error) ||
+        if (!writeJson(folder + "/pack.json", manifest(pack).toJson(), error) ||
             !writePng(folder + "/cover.png", StickerArt::cover(pack), error))
             return false;
         for (const StickerArt::Sticker &sticker : pack.stickers)
