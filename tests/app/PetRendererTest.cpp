@@ -426,3 +426,35 @@ TEST(PetRendererTest, placeholderThumbnailsFollowTheFrameParity)
 }
 
 } // namespace
+
+namespace {
+
+// The art that ships with the program: every preset is drawn from its own sheets, never the
+// placeholder, and every catalog item has a sheet.
+TEST(PetRendererTest, shippedArtComposesEveryPreset)
+{
+    PetAssets assets(QString(POMELET_SOURCE_DIR "/resources"));
+    ASSERT_FALSE(assets.presets().presets.empty());
+    for (const LayerKind kind : allLayerKinds)
+        for (const LayerItem &item : assets.catalog().items(kind))
+            EXPECT_TRUE(assets.sheet(kind, item.id)) << rawValue(kind) << "/" << item.id;
+    PetRenderer renderer(assets);
+    PetAssets placeholderOnly(std::nullopt);
+    PetRenderer placeholders(placeholderOnly);
+    for (const Preset &preset : assets.presets().presets) {
+        for (const auto &[kind, id] : PetRenderer::layers(preset.recipe))
+            EXPECT_TRUE(assets.sheet(kind, id)) << preset.id << ": " << rawValue(kind) << "/" << id;
+        const ComposedPet pet = renderer.compose(preset.recipe);
+        for (const PetAnimation animation : allPetAnimations) {
+            const auto &frames = pet.framesFor(animation);
+            ASSERT_EQ(frames.size(), std::size_t(assets.anims().spec(animation).frames))
+                << preset.id << " " << rawValue(animation);
+            EXPECT_FALSE(isTransparent(frames[0])) << preset.id << " " << rawValue(animation);
+        }
+        EXPECT_NE(pet.framesFor(PetAnimation::Idle)[0],
+                  placeholders.compose(preset.recipe).framesFor(PetAnimation::Idle)[0])
+            << preset.id;
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "app/overlay/RecolorImage.h"
 #include "app/overlay/ResourceLocator.h"
+#include "core/records/PlainFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,15 +49,7 @@ PetAssets &PetAssets::shared()
 
 bool PetAssets::isSafeID(std::string_view id)
 {
-    if (id.empty() || id == "." || id.find("..") != std::string_view::npos)
-        return false;
-    for (const char c : id) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                             (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return isPlainFileName(id) && id.find("..") == std::string_view::npos;
 }
 
 BaseMeta PetAssets::baseMeta(const std::string &id)
