@@ -447,7 +447,7 @@ TEST(PetRendererTest, shippedArtComposesEveryPreset)
         const ComposedPet pet = renderer.compose(preset.recipe);
         for (const PetAnimation animation : allPetAnimations) {
             const auto &frames = pet.framesFor(animation);
-            ASSERT_EQ(frames.size(), std::size_t(assets.anims().spec(animation).frames))
+            ASSERT_EQ(frames.size(), std::size_t(assets.anims().animSpec(animation).frames))
                 << preset.id << " " << rawValue(animation);
             EXPECT_FALSE(isTransparent(frames[0])) << preset.id << " " << rawValue(animation);
         }

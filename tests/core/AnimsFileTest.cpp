@@ -126,17 +126,17 @@ TEST(AnimsFile, readerCases)
 TEST(AnimsFile, lookupsFallBackToTheBuiltInTable)
 {
     const AnimsFile empty = readTable("[]");
-    EXPECT_EQ(empty.spec("walk"), (AnimSpec{"walk", 1, 6, 8.0, true}));
-    EXPECT_EQ(empty.spec("custom"), std::nullopt);
-    EXPECT_EQ(empty.spec(PetAnimation::Sleep), defaultSpec(PetAnimation::Sleep));
+    EXPECT_EQ(empty.animSpec("walk"), (AnimSpec{"walk", 1, 6, 8.0, true}));
+    EXPECT_EQ(empty.animSpec("custom"), std::nullopt);
+    EXPECT_EQ(empty.animSpec(PetAnimation::Sleep), defaultSpec(PetAnimation::Sleep));
 
     const AnimsFile twice(
         48, 48, 8,
         {{"walk", 7, 2, 1.0, true}, {"walk", 3, 5, 1.0, true}, {"custom", 9, 2, 1.0, true}});
-    EXPECT_EQ(twice.spec("walk")->row, 3);
-    EXPECT_EQ(twice.spec(PetAnimation::Walk).row, 3);
-    EXPECT_EQ(twice.spec("custom")->row, 9);
-    EXPECT_EQ(twice.spec("Walk"), std::nullopt);
+    EXPECT_EQ(twice.animSpec("walk")->row, 3);
+    EXPECT_EQ(twice.animSpec(PetAnimation::Walk).row, 3);
+    EXPECT_EQ(twice.animSpec("custom")->row, 9);
+    EXPECT_EQ(twice.animSpec("Walk"), std::nullopt);
 }
 
 TEST(AnimsFile, frameRectClampsTheFrameAndNeverOverflows)

@@ -215,7 +215,7 @@ std::optional<QImage> PetRenderer::thumbnail(const Recipe &recipe, std::string_v
     if (const auto found = m_thumbnails.find(key); found != m_thumbnails.end())
         return found->second;
     const AnimsFile &table = m_assets.anims();
-    const auto entry = table.spec(anim);
+    const auto entry = table.animSpec(anim);
     const std::int64_t row = entry ? entry->row : 0;
     auto cell = makeContext(table.frameWidth(), table.frameHeight());
     if (!cell)

@@ -111,7 +111,7 @@ const AnimsFile &AnimsFile::builtIn()
     return table;
 }
 
-std::optional<AnimSpec> AnimsFile::spec(std::string_view name) const
+std::optional<AnimSpec> AnimsFile::animSpec(std::string_view name) const
 {
     for (const AnimSpec &s : m_anims)
         if (s.name == name)
@@ -121,14 +121,14 @@ std::optional<AnimSpec> AnimsFile::spec(std::string_view name) const
     return std::nullopt;
 }
 
-AnimSpec AnimsFile::spec(PetAnimation animation) const
+AnimSpec AnimsFile::animSpec(PetAnimation animation) const
 {
-    return spec(rawValue(animation)).value_or(defaultSpec(animation));
+    return animSpec(rawValue(animation)).value_or(defaultSpec(animation));
 }
 
 std::optional<PixelRect> AnimsFile::frameRect(std::string_view anim, std::int64_t frame) const
 {
-    const std::optional<AnimSpec> s = spec(anim);
+    const std::optional<AnimSpec> s = animSpec(anim);
     if (!s)
         return std::nullopt;
     const std::int64_t column =

@@ -35,8 +35,8 @@ public:
     const std::vector<AnimSpec> &anims() const { return m_anims; }
 
     // The first entry of that name in row order, else the built-in one of that name, else none.
-    std::optional<AnimSpec> spec(std::string_view name) const;
-    AnimSpec spec(PetAnimation animation) const;
+    std::optional<AnimSpec> animSpec(std::string_view name) const;
+    AnimSpec animSpec(PetAnimation animation) const;
 
     // The cell of a frame of the named animation, the frame clamped to the animation's frames;
     // never wraps into another row.

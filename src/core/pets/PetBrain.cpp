@@ -119,7 +119,7 @@ void PetBrain::setAnims(AnimsFile anims)
 void PetBrain::cacheAnimTimings()
 {
     for (PetAnimation animation : allPetAnimations) {
-        const AnimSpec row = m_anims.spec(animation);
+        const AnimSpec row = m_anims.animSpec(animation);
         const double cycle = row.cycleDuration();
         const auto i = static_cast<size_t>(animation);
         m_loops[i] = row.loop;
