@@ -5,10 +5,15 @@
 #include "core/records/CreateRoomResponse.h"
 #include "core/records/JoinRoomResponse.h"
 #include "core/records/MeResponse.h"
+#include "core/records/Profile.h"
+#include "core/records/ProfilePaths.h"
 #include "core/records/SemVer.h"
 #include "core/records/UploadStickerResponse.h"
 
 #include <cstdio>
+#include <map>
+
+extern char **environ;
 
 namespace pomelet::driver {
 namespace {
@@ -31,6 +36,23 @@ int semverCommand(const std::vector<std::string> &args)
     return 0;
 }
 
+// Prints the profile that a program started with ARGS would run, and its folder.
+int profileCommand(const std::vector<std::string> &args)
+{
+    std::vector<std::string> arguments{"pomelet"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    std::map<std::string, std::string> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const size_t equals = text.find('=');
+        if (equals != std::string_view::npos)
+            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    const std::string name = Profile::resolve(arguments, environment);
+    std::printf("%s\n%s\n", name.c_str(), ProfilePaths(name).root().toStdString().c_str());
+    return 0;
+}
+
 const bool registered = registerRecord<CreateRoomResponse>("CreateRoomResponse") &&
                         registerRecord<JoinRoomResponse>("JoinRoomResponse") &&
                         registerRecord<MeResponse>("MeResponse") &&
@@ -38,7 +60,8 @@ const bool registered = registerRecord<CreateRoomResponse>("CreateRoomResponse")
                         registerRecord<CatalogResponse>("CatalogResponse") &&
                         registerRecord<CatalogEntry>("CatalogEntry") &&
                         registerRecord<UploadStickerResponse>("UploadStickerResponse") &&
-                        registerCommand("semver", "A B", semverCommand);
+                        registerCommand("semver", "A B", semverCommand) &&
+                        registerCommand("profile", "[ARGS...]", profileCommand);
 
 } // namespace
 } // namespace pomelet::driver
