@@ -574,8 +574,8 @@ TEST_F(WebSocketClientTest, stopDuringTheWaitEndsItAtOnceAndKeepsTheCounter)
     ASSERT_TRUE(waitUntil([&] { return ws.isFinished() && ws.pendingEvents().empty(); }));
     ws.start();
     spin(30);
-    EXPECT_EQ(recorder.states().back(), disconnected)
-        << "nothing is reported after shutdown: " << recorder.states().size();
+    EXPECT_EQ(ws.state(), disconnected) << "a shut-down client does not start again";
+    EXPECT_EQ(recorder.states().back(), disconnected) << "nothing is reported after shutdown";
     EXPECT_EQ(recorder.count(disconnected), 2u);
 }
 

@@ -100,7 +100,6 @@ std::optional<Session> SessionStore::loadSession() const
     session.serverURL = migrated;
     try {
         saveSession(session);
-        Log::info("session: moved to the new server address");
     } catch (const std::exception &error) {
         Log::error(std::string("session: couldn't save the new server address: ") + error.what());
     }

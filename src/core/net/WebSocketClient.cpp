@@ -68,7 +68,7 @@ WebSocketClient::~WebSocketClient()
 
 void WebSocketClient::start()
 {
-    if (m_running)
+    if (m_running || m_finished)
         return;
     m_running = true;
     m_retryTimer.start(0);

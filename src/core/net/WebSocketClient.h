@@ -60,7 +60,8 @@ public:
     // Takes effect from the next attempt.
     void setHelloProvider(HelloProvider provider) { m_helloProvider = std::move(provider); }
 
-    // Begins the connection loop unless one runs; the first attempt starts from the event loop.
+    // Begins the connection loop unless one runs or the client was shut down; the first attempt
+    // starts from the event loop.
     void start();
     // Ends the loop and the socket (close code 1001); the state becomes disconnected. The
     // back-off counter is kept, and the client can be started again.
