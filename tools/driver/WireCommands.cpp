@@ -9,6 +9,7 @@
 #include "core/records/ProfilePaths.h"
 #include "core/records/SemVer.h"
 #include "core/records/UploadStickerResponse.h"
+#include "core/records/WireEnvelope.h"
 
 #include <cstdio>
 #include <map>
@@ -53,7 +54,8 @@ int profileCommand(const std::vector<std::string> &args)
     return 0;
 }
 
-const bool registered = registerRecord<CreateRoomResponse>("CreateRoomResponse") &&
+const bool registered = registerRecord<WireEnvelope>("WireEnvelope") &&
+                        registerRecord<CreateRoomResponse>("CreateRoomResponse") &&
                         registerRecord<JoinRoomResponse>("JoinRoomResponse") &&
                         registerRecord<MeResponse>("MeResponse") &&
                         registerRecord<MemberSummary>("MemberSummary") &&
