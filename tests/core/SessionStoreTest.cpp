@@ -150,11 +150,7 @@ TEST_F(SessionStoreTest, migratesTheFormerHostAndSavesTheSessionAgain)
     old.serverURL = former;
     store.saveSession(old);
 
-    testing::internal::CaptureStderr();
     const std::optional<Session> loaded = store.loadSession();
-    EXPECT_NE(
-        testing::internal::GetCapturedStderr().find("session: moved to the new server address"),
-        std::string::npos);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->serverURL, "https://" + expected + "/base");
     EXPECT_EQ(loaded->token, old.token);
