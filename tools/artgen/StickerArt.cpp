@@ -225,10 +225,15 @@ void blush(Canvas &c, int f)
 
 void loveLetter(Canvas &c, int f)
 {
+    // The flap opens (frames 1–2) and the heart rises out of the envelope (3–5).
     const Mask body = Mask::rect(F, F, 12, 30, 51, 54);
-    // The flap opens (frames 1–2) and the heart rises out (3–5).
+    const Mask openFlap = Mask::polygon(F, F, {{12, 30.5}, {52, 30.5}, {32, 16}});
+    if (f >= 2) {
+        c.part(openFlap, creamShade, ink);
+        c.fill(openFlap.rim(0, 1), cream);
+    }
     if (f >= 3) {
-        static const double hy[] = {0, 0, 0, 28, 20, 16};
+        static const double hy[] = {0, 0, 0, 27, 19, 13};
         drawHeart(c, 32, hy[f], 9);
     }
     c.part(body, cream, ink);
@@ -242,10 +247,6 @@ void loveLetter(Canvas &c, int f)
     } else if (f == 1) {
         const Mask flap = Mask::polygon(F, F, {{12, 30}, {52, 30}, {32, 37}});
         c.part(flap, creamShade, ink);
-    } else {
-        const Mask flap = Mask::polygon(F, F, {{12, 30.5}, {52, 30.5}, {32, 16}});
-        c.part(flap, creamShade, ink);
-        c.fill(flap.rim(0, 1), cream);
     }
     if (f == 5) {
         sparkleAt(c, 12, 14, true);
