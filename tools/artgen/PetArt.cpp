@@ -341,21 +341,27 @@ void drawTail(Canvas &c, Species s, const Pose &p)
         break;
     }
     case Species::Bunny: {
-        const Mask puff = Mask::ellipse(S, S, b.cx - 9.5 + sw * 0.5, b.cy + 3, 3, 3);
+        const bool loaf = p.shape == Shape::Loaf;
+        const Mask puff = Mask::ellipse(S, S, loaf ? b.cx - b.rx + 1 : b.cx - 9.5 + sw * 0.5,
+                                        loaf ? b.cy - 1.5 : b.cy + 3, 3, 3);
         c.part(puff, Key::belly, ink);
         break;
     }
     case Species::Bear: {
-        const Mask nub = Mask::ellipse(S, S, b.cx - 9.2, b.cy + 2.5, 2.2, 2.2);
+        const bool loaf = p.shape == Shape::Loaf;
+        const Mask nub = Mask::ellipse(S, S, loaf ? b.cx - b.rx + 0.5 : b.cx - 9.2,
+                                       loaf ? b.cy - 1.5 : b.cy + 2.5, 2.2, 2.2);
         c.part(nub, Key::bodyShade, ink);
         break;
     }
     case Species::Pup: {
         const double up = p.tail == Tail::Up ? -5 : -1;
-        const Mask tail =
-            Mask::polyline(S, S, {{b.cx - 7, b.cy + 1}, {b.cx - 11 + sw * 1.5, b.cy + up}}, 1.8);
+        const bool loaf = p.shape == Shape::Loaf;
+        const Point root{loaf ? b.cx - b.rx + 4 : b.cx - 7, loaf ? b.cy - 1 : b.cy + 1};
+        const Point tip{root.x - 4 + sw * 1.5, root.y + up - (loaf ? 2 : 0)};
+        const Mask tail = Mask::polyline(S, S, {{root.x, root.y}, {tip.x, tip.y}}, 1.8);
         c.part(tail, Key::body, ink);
-        c.fill(tail & Mask::ellipse(S, S, b.cx - 11 + sw * 1.5, b.cy + up, 1.8, 1.8), Key::belly);
+        c.fill(tail & Mask::ellipse(S, S, tip.x, tip.y, 1.8, 1.8), Key::belly);
         break;
     }
     }
@@ -665,10 +671,12 @@ void drawBase(Canvas &c, Species s, int anim, int frame)
 {
     const Pose p = poseFor(anim, frame);
     const Arm al = armL(p), ar = armR(p);
-    if (p.tail != Tail::Wrap)
+    // Long tails curl round the front of a sleeping pet; short ones stay behind.
+    const bool tailInFront = p.tail == Tail::Wrap && (s == Species::Cat || s == Species::Mouse);
+    if (!tailInFront)
         drawTail(c, s, p);
     drawBody(c, s, p);
-    if (p.tail == Tail::Wrap)
+    if (tailInFront)
         drawTail(c, s, p);
     drawFeet(c, s, p);
     if (!p.armsOverHead) {
