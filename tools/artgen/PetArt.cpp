@@ -205,6 +205,7 @@ Pose poseFor(int anim, int f)
         p.tailSway = sway[f];
         p.eyes = Eyes::Happy;
         p.heart = f;
+        p.hold = Hold::GroundLeft; // both paws are busy hugging
         break;
     }
     default:
@@ -1030,7 +1031,7 @@ void drawHeld(Canvas &c, const std::string &id, int anim, int frame)
     } else if (id == "balloon") {
         const Point paw{at.x + ox, at.y + oy};
         const int bob = (frame % 4 == 1 || frame % 4 == 2) ? -1 : 0;
-        Point top{paw.x - 5, std::max(8.0 + oy, paw.y - 19) + bob};
+        Point top{paw.x - 7, std::max(8.0 + oy, paw.y - 19) + bob};
         if (onGround)
             top = {paw.x + 1, paw.y - 22 + bob};
         const int bx = int(std::lround(top.x)) - 4, by = int(std::lround(top.y)) - 4;
