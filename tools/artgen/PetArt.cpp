@@ -69,19 +69,23 @@ Pose poseFor(int anim, int f)
         break;
     }
     case Walk: {
-        static const int bob[] = {0, 0, -1, 0, 0, -1};
-        static const double lx[] = {2, 1, -1, -2, -1, 1};
-        static const double ly[] = {0, 0, 0, 0, -1, -2};
-        static const double rx[] = {-2, -1, 1, 2, 1, -1};
-        static const double ry[] = {0, -1, -2, 0, 0, 0};
-        static const double sway[] = {0, 1, 1, 0, -1, -1};
+        // Two steps: each foot pushes back on the ground, then swings forward lifted; the
+        // body rises as a foot passes under it and the head follows a frame later.
+        static const int bob[] = {0, -1, -1, 0, -1, -1};
+        static const int headBob[] = {0, 0, -1, 0, 0, -1};
+        static const double lx[] = {3, 1.5, -1.5, -3, -1, 1.5};
+        static const double ly[] = {0, 0, 0, 0, -2, -2};
+        static const double rx[] = {-3, -1, 1.5, 3, 1.5, -1.5};
+        static const double ry[] = {0, -2, -2, 0, 0, 0};
+        static const double sway[] = {0, 1, 1.5, 0, -1, -1.5};
         p.body = {0, bob[f]};
-        p.head = {1, bob[f]};
-        p.footL = {lx[f], ly[f] + bob[f] * 0.0};
+        p.head = {1, headBob[f]};
+        p.footL = {lx[f], ly[f]};
         p.footR = {rx[f], ry[f]};
-        p.pawL = {rx[f] * 0.7, 0};
-        p.pawR = {lx[f] * 0.7, 0};
+        p.pawL = {rx[f] * 0.8, rx[f] > 0 ? -1.0 : 0.0};
+        p.pawR = {lx[f] * 0.8, lx[f] > 0 ? -1.0 : 0.0};
         p.tailSway = sway[f];
+        p.ears = f == 2 || f == 5 ? Ears::Flap : Ears::Up;
         break;
     }
     case Sit: {
