@@ -410,3 +410,37 @@ TEST(BuiltInResources, defaultLookComposesWithItsFaceOnTheHead)
             }
         }
 }
+
+TEST(BuiltInResources, outfitsFollowTheBodyInEveryFrame)
+{
+    // Clothes are drawn where the body rests and moved by the base's body offsets; nearly all
+    // of them must then cover the base (only outline pixels may hang over its edge).
+    const AnimsFile &anims = AnimsFile::builtIn();
+    const int cell = int(anims.frameWidth());
+    for (const LayerItem &base : catalog().bases) {
+        const BaseMeta meta = BaseMeta::load(path("pets/bases/" + qs(base.id) + ".json"));
+        const Image body = sheetOf(LayerKind::Bases, base.id);
+        for (const LayerItem &outfit : catalog().outfits) {
+            const Image cloth = sheetOf(LayerKind::Outfits, outfit.id);
+            for (const AnimSpec &spec : anims.anims())
+                for (int f = 0; f < spec.frames; ++f) {
+                    const PixelOffset o = meta.offset(LayerKind::Outfits, spec.name, f);
+                    const int x0 = f * cell, y0 = int(spec.row) * cell;
+                    int on = 0, off = 0;
+                    for (int y = 0; y < cell; ++y)
+                        for (int x = 0; x < cell; ++x) {
+                            if (!cloth.opaqueAt(x0 + x, y0 + y))
+                                continue;
+                            const int tx = x + int(o.dx), ty = y + int(o.dy);
+                            const bool inside = tx >= 0 && ty >= 0 && tx < cell && ty < cell &&
+                                                body.opaqueAt(x0 + tx, y0 + ty);
+                            (inside ? on : off) += 1;
+                        }
+                    EXPECT_GT(on, 0) << base.id << " " << outfit.id << " " << spec.name;
+                    EXPECT_LE(off * 10, on + off)
+                        << base.id << " " << outfit.id << " " << spec.name << " frame " << f << ": "
+                        << off << " of " << on + off << " pixels off the body";
+                }
+        }
+    }
+}

@@ -910,12 +910,14 @@ void drawOveralls(Canvas &c, const Pose &p)
 
 void drawScarf(Canvas &c, const Pose &p)
 {
+    // Wrapped where the head meets the body, also when the head leans or lies down.
     const Ellipse h = headEllipse(p);
+    const Ellipse b = bodyEllipse(p);
     const double neck = h.cy + h.ry - 1;
-    const Mask band = Mask::ellipse(S, S, h.cx, neck, 9.5, 2.6);
+    const double cx = (h.cx + b.cx) / 2;
+    const Mask band = Mask::ellipse(S, S, cx, neck, 9.5, 2.6);
     const double sway = p.tailSway * 0.8;
-    const Mask end =
-        Mask::polyline(S, S, {{h.cx + 5, neck + 1}, {h.cx + 6.5 + sway, neck + 7}}, 1.6);
+    const Mask end = Mask::polyline(S, S, {{cx + 5, neck + 1}, {cx + 6.5 + sway, neck + 7}}, 1.6);
     const Mask scarf = band | end;
     c.part(scarf, Key::accent, ink);
     for (int y = 0; y < S; ++y)
@@ -923,6 +925,16 @@ void drawScarf(Canvas &c, const Pose &p)
             if (scarf.has(x, y) && ((x + (end.has(x, y) ? y : 0)) / 2) % 2 == 0)
                 c.set(x, y, Key::accentShade);
     c.fill(band.rim(0, -1) - end, Key::accentShade);
+}
+
+// Clothes are worked out where the body stands in the frame, then stored where it rests: the
+// renderer moves this layer by the body offset.
+void drawClothes(Canvas &c, int anim, int frame, void (*draw)(Canvas &, const Pose &))
+{
+    const Pose p = poseFor(anim, frame);
+    Canvas placed(S, S);
+    draw(placed, p);
+    c.over(placed, -p.body.dx, -p.body.dy);
 }
 
 // ---- accessories ----
@@ -1114,10 +1126,11 @@ std::vector<Item> makeItems(LayerKind kind)
         break;
     }
     case LayerKind::Outfits:
-        add("scarf", "Scarf", [](Canvas &c, int a, int f) { drawScarf(c, poseFor(a, f)); });
-        add("sweater", "Sweater", [](Canvas &c, int a, int f) { drawSweater(c, poseFor(a, f)); });
+        add("scarf", "Scarf", [](Canvas &c, int a, int f) { drawClothes(c, a, f, drawScarf); });
+        add("sweater", "Sweater",
+            [](Canvas &c, int a, int f) { drawClothes(c, a, f, drawSweater); });
         add("overalls", "Overalls",
-            [](Canvas &c, int a, int f) { drawOveralls(c, poseFor(a, f)); });
+            [](Canvas &c, int a, int f) { drawClothes(c, a, f, drawOveralls); });
         break;
     case LayerKind::Accessories:
         add("bow", "Bow", [](Canvas &c, int, int) { c.stamp(29, 7, bowMap, accessoryLegend()); });
