@@ -233,11 +233,11 @@ TEST(BuiltInResources, everyJsonFileReadsWholeThroughTheProgramsReaders)
     for (const LayerItem &base : catalog().bases) {
         const BaseMeta meta = BaseMeta::load(path("pets/bases/" + qs(base.id) + ".json"));
         EXPECT_EQ(meta.id, base.id);
-        for (const AnimSpec &spec : AnimsFile::builtIn().anims()) {
-            ASSERT_TRUE(meta.head.contains(spec.name)) << base.id << " " << spec.name;
-            ASSERT_TRUE(meta.body.contains(spec.name)) << base.id << " " << spec.name;
-            EXPECT_EQ(std::int64_t(meta.head.at(spec.name).size()), spec.frames);
-            EXPECT_EQ(std::int64_t(meta.body.at(spec.name).size()), spec.frames);
+        for (const AnimSpec &anim : AnimsFile::builtIn().anims()) {
+            ASSERT_TRUE(meta.head.contains(anim.name)) << base.id << " " << anim.name;
+            ASSERT_TRUE(meta.body.contains(anim.name)) << base.id << " " << anim.name;
+            EXPECT_EQ(std::int64_t(meta.head.at(anim.name).size()), anim.frames);
+            EXPECT_EQ(std::int64_t(meta.body.at(anim.name).size()), anim.frames);
         }
     }
 
@@ -327,11 +327,11 @@ TEST(BuiltInResources, everyCatalogItemHasASheetWithEveryFrameDrawn)
             const std::string what = std::string(directory(kind)) + "/" + item.id;
             ASSERT_EQ(sheet.width, anims.columns() * cell) << what;
             ASSERT_EQ(sheet.height, std::int64_t(anims.anims().size()) * cell) << what;
-            for (const AnimSpec &spec : anims.anims())
+            for (const AnimSpec &anim : anims.anims())
                 for (int column = 0; column < anims.columns(); ++column)
-                    EXPECT_EQ(cellHasPixels(sheet, column, int(spec.row), cell),
-                              column < spec.frames)
-                        << what << " " << spec.name << " frame " << column;
+                    EXPECT_EQ(cellHasPixels(sheet, column, int(anim.row), cell),
+                              column < anim.frames)
+                        << what << " " << anim.name << " frame " << column;
             for (std::size_t i = 0; i < sheet.rgba.size(); i += 4)
                 ASSERT_TRUE(sheet.rgba[i + 3] == 0 || sheet.rgba[i + 3] == 255)
                     << what << " has a translucent pixel";
@@ -345,11 +345,11 @@ TEST(BuiltInResources, basesMoveInEveryAnimationAndCarryTheKeyColours)
     for (const LayerItem &base : catalog().bases) {
         const Image sheet = sheetOf(LayerKind::Bases, base.id);
         ASSERT_GT(sheet.width, 0) << base.id;
-        for (const AnimSpec &spec : anims.anims()) {
+        for (const AnimSpec &anim : anims.anims()) {
             bool moves = false;
-            for (int f = 1; f < spec.frames; ++f)
-                moves = moves || !cellsEqual(sheet, 0, f, int(spec.row), cell);
-            EXPECT_TRUE(moves) << base.id << " stands still in " << spec.name;
+            for (int f = 1; f < anim.frames; ++f)
+                moves = moves || !cellsEqual(sheet, 0, f, int(anim.row), cell);
+            EXPECT_TRUE(moves) << base.id << " stands still in " << anim.name;
         }
         for (const RGBColor &key : {Recolor::bodyKey, Recolor::bodyShadeKey, Recolor::bellyKey,
                                     Recolor::accentKey, Recolor::blushKey}) {
@@ -379,10 +379,10 @@ TEST(BuiltInResources, defaultLookComposesWithItsFaceOnTheHead)
     Recolor::recolorInPlace(base.rgba, look.palette);
     const RGBColor body = look.palette.body;
 
-    for (const AnimSpec &spec : anims.anims())
-        for (int f = 0; f < spec.frames; ++f) {
-            const int x0 = f * cell, y0 = int(spec.row) * cell;
-            const std::string what = spec.name + " frame " + std::to_string(f);
+    for (const AnimSpec &anim : anims.anims())
+        for (int f = 0; f < anim.frames; ++f) {
+            const int x0 = f * cell, y0 = int(anim.row) * cell;
+            const std::string what = anim.name + " frame " + std::to_string(f);
             bool bodyColour = false;
             for (int y = 0; y < cell; ++y)
                 for (int x = 0; x < cell; ++x) {
@@ -394,7 +394,7 @@ TEST(BuiltInResources, defaultLookComposesWithItsFaceOnTheHead)
             EXPECT_TRUE(bodyColour) << what;
             for (const Image *layer : {&eyes, &mouth}) {
                 const PixelOffset o =
-                    meta.offset(layer == &eyes ? LayerKind::Eyes : LayerKind::Mouths, spec.name, f);
+                    meta.offset(layer == &eyes ? LayerKind::Eyes : LayerKind::Mouths, anim.name, f);
                 int drawn = 0;
                 for (int y = 0; y < cell; ++y)
                     for (int x = 0; x < cell; ++x) {
@@ -422,10 +422,10 @@ TEST(BuiltInResources, outfitsFollowTheBodyInEveryFrame)
         const Image body = sheetOf(LayerKind::Bases, base.id);
         for (const LayerItem &outfit : catalog().outfits) {
             const Image cloth = sheetOf(LayerKind::Outfits, outfit.id);
-            for (const AnimSpec &spec : anims.anims())
-                for (int f = 0; f < spec.frames; ++f) {
-                    const PixelOffset o = meta.offset(LayerKind::Outfits, spec.name, f);
-                    const int x0 = f * cell, y0 = int(spec.row) * cell;
+            for (const AnimSpec &anim : anims.anims())
+                for (int f = 0; f < anim.frames; ++f) {
+                    const PixelOffset o = meta.offset(LayerKind::Outfits, anim.name, f);
+                    const int x0 = f * cell, y0 = int(anim.row) * cell;
                     int on = 0, off = 0;
                     for (int y = 0; y < cell; ++y)
                         for (int x = 0; x < cell; ++x) {
@@ -436,9 +436,9 @@ TEST(BuiltInResources, outfitsFollowTheBodyInEveryFrame)
                                                 body.opaqueAt(x0 + tx, y0 + ty);
                             (inside ? on : off) += 1;
                         }
-                    EXPECT_GT(on, 0) << base.id << " " << outfit.id << " " << spec.name;
+                    EXPECT_GT(on, 0) << base.id << " " << outfit.id << " " << anim.name;
                     EXPECT_LE(off * 10, on + off)
-                        << base.id << " " << outfit.id << " " << spec.name << " frame " << f << ": "
+                        << base.id << " " << outfit.id << " " << anim.name << " frame " << f << ": "
                         << off << " of " << on + off << " pixels off the body";
                 }
         }
