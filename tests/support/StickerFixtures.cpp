@@ -60,3 +60,12 @@ void writePackFolder(const QString &folder, const QByteArray &manifest,
 }
 
 } // namespace pomelet::test
+
+namespace pomelet {
+
+void PrintTo(const StickerSyncReport &report, std::ostream *out)
+{
+    *out << report.toJson().dump();
+}
+
+} // namespace pomelet

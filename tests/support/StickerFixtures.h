@@ -2,10 +2,13 @@
 // folders written straight to disk the way the store lays them out.
 #pragma once
 
+#include "core/stickers/StickerSyncReport.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,3 +32,10 @@ void writePackFolder(const QString &folder, const QByteArray &manifest,
                      const std::optional<std::string> &digest = std::nullopt);
 
 } // namespace pomelet::test
+
+namespace pomelet {
+
+// Test failure messages show reports as their JSON.
+void PrintTo(const StickerSyncReport &report, std::ostream *out);
+
+} // namespace pomelet
