@@ -191,12 +191,12 @@ protected:
             delete socket;
             return;
         }
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { examine(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
     }
 
 private:
-    void inspect(QTcpSocket *socket)
+    void examine(QTcpSocket *socket)
     {
         const QByteArray peeked = socket->peek(maxHeadBytes);
         const qsizetype end = peeked.indexOf("\r\n\r\n");

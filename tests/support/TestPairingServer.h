@@ -54,12 +54,13 @@ struct RecordedFrame
 
 // Replaces the normal answer of the next `times` requests to one path (the path without the
 // server's prefix; "/ws" for the WebSocket upgrade). With `status` 0 the normal answer is
-// given, after the delay.
+// given, after the delay. The network stack resends a request whose connection closed before
+// any answer (at most twice), so a dropped connection needs `times` of 3 or -1 to be seen.
 struct Fault
 {
     int status = 0;
-    QByteArray body;
-    HeaderList headers;
+    QByteArray body = {};
+    HeaderList headers = {};
     int delayMs = 0;    // silence before the answer
     bool stall = false; // never answer; the socket stays open
     bool drop = false;  // close the connection without answering

@@ -60,11 +60,6 @@ std::string withoutUserInfo(QString text, const QUrl &url)
     return text.left(300).toStdString();
 }
 
-std::string mebibytes(std::int64_t bytes)
-{
-    return std::to_string(bytes / (1024 * 1024)) + " MiB";
-}
-
 struct Answer
 {
     int status = 0;
@@ -72,7 +67,7 @@ struct Answer
     std::optional<std::string> filePath; // a download's file, for 2xx answers only
 };
 
-struct CallSpec
+struct CallPlan
 {
     QByteArray method;
     QUrl url;
@@ -94,8 +89,8 @@ using CallDone = std::function<void(APIResult<Answer, DownloadError>)>;
 class Call : public QObject
 {
 public:
-    Call(QNetworkAccessManager *network, CallSpec spec, QObject *context, CallDone done)
-        : QObject(network), m_network(network), m_spec(std::move(spec)), m_context(context),
+    Call(QNetworkAccessManager *network, CallPlan plan, QObject *context, CallDone done)
+        : QObject(network), m_network(network), m_plan(std::move(plan)), m_context(context),
           m_hasContext(context != nullptr), m_done(std::move(done))
     {
         if (context)
@@ -104,7 +99,7 @@ public:
 
     ~Call() override { removeFile(); }
 
-    void start() { send(m_spec.url); }
+    void start() { send(m_plan.url); }
 
     void cancel()
     {
@@ -120,21 +115,21 @@ private:
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(m_spec.timeoutMs);
-        if (m_spec.accept)
+        request.setTransferTimeout(m_plan.timeoutMs);
+        if (m_plan.accept)
             request.setRawHeader("Accept", "application/json");
-        if (m_spec.token && originOf(url) == m_spec.trusted)
+        if (m_plan.token && originOf(url) == m_plan.trusted)
             request.setRawHeader("Authorization",
-                                 "Bearer " + QByteArray::fromStdString(*m_spec.token));
-        if (!m_spec.contentType.isEmpty())
-            request.setRawHeader("Content-Type", m_spec.contentType);
+                                 "Bearer " + QByteArray::fromStdString(*m_plan.token));
+        if (!m_plan.contentType.isEmpty())
+            request.setRawHeader("Content-Type", m_plan.contentType);
 
         m_body.clear();
         m_status = 0;
-        if (m_spec.hasBody)
-            m_reply = m_network->sendCustomRequest(request, m_spec.method, m_spec.body);
+        if (m_plan.hasBody)
+            m_reply = m_network->sendCustomRequest(request, m_plan.method, m_plan.body);
         else
-            m_reply = m_network->sendCustomRequest(request, m_spec.method);
+            m_reply = m_network->sendCustomRequest(request, m_plan.method);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
@@ -149,7 +144,7 @@ private:
     std::int64_t limit() const
     {
         // An error answer is only read for its message.
-        return m_spec.toFile && !isSuccess() ? std::int64_t(1024 * 1024) : m_spec.maxBodyBytes;
+        return m_plan.toFile && !isSuccess() ? std::int64_t(1024 * 1024) : m_plan.maxBodyBytes;
     }
 
     void onMetaData()
@@ -171,7 +166,7 @@ private:
             fail(Failure::TooLarge);
             return;
         }
-        if (m_spec.toFile && isSuccess()) {
+        if (m_plan.toFile && isSuccess()) {
             if (!openFile() || !writeAll(chunk))
                 fail(Failure::File);
             return;
@@ -200,8 +195,8 @@ private:
             return finish(
                 DownloadError(FileError{m_filePath.value_or(std::string()), m_fileReason}));
         if (m_failure == Failure::TooLarge)
-            return finish(
-                APIError::transport("The answer is larger than " + mebibytes(limit()) + "."));
+            return finish(APIError::transport("The answer is larger than " +
+                                              std::to_string(limit()) + " bytes."));
         if (m_cancelled)
             return finish(APIError::transport(withoutUserInfo(reply->errorString(), url)));
         const bool transportFailure = (error > 0 && error < 200) || m_status == 0;
@@ -216,11 +211,11 @@ private:
             if (!location.isEmpty())
                 return redirect(url.resolved(QUrl::fromEncoded(location)));
         }
-        if (isSuccess() && m_spec.toFile && !openFile())
+        if (isSuccess() && m_plan.toFile && !openFile())
             return finish(
                 DownloadError(FileError{m_filePath.value_or(std::string()), m_fileReason}));
         Answer answer{m_status, m_body, std::nullopt};
-        if (isSuccess() && m_spec.toFile) {
+        if (isSuccess() && m_plan.toFile) {
             ::close(m_fd);
             m_fd = -1;
             answer.filePath = m_filePath;
@@ -231,16 +226,16 @@ private:
 
     void redirect(const QUrl &target)
     {
-        if (++m_redirects > m_spec.maxRedirects)
+        if (++m_redirects > m_plan.maxRedirects)
             return finish(APIError::transport("Too many redirects."));
         if (!isWebURL(target))
             return finish(APIError::transport("The server redirected to an unsupported address."));
         // Browsers' rule: a 303, or a 301/302 after a POST, continues as a GET without body.
-        if (m_status == 303 || ((m_status == 301 || m_status == 302) && m_spec.method == "POST")) {
-            m_spec.method = "GET";
-            m_spec.hasBody = false;
-            m_spec.body.clear();
-            m_spec.contentType.clear();
+        if (m_status == 303 || ((m_status == 301 || m_status == 302) && m_plan.method == "POST")) {
+            m_plan.method = "GET";
+            m_plan.hasBody = false;
+            m_plan.body.clear();
+            m_plan.contentType.clear();
         }
         m_received = 0;
         send(target);
@@ -338,7 +333,7 @@ private:
     }
 
     QNetworkAccessManager *m_network;
-    CallSpec m_spec;
+    CallPlan m_plan;
     QPointer<QObject> m_context;
     bool m_hasContext;
     CallDone m_done;
@@ -404,26 +399,26 @@ struct RestCall
         if (authorised && !client.token())
             return failLater(network, context, APIError::missingToken(), fail);
 
-        CallSpec spec;
-        spec.method = method;
-        spec.url = *url;
-        spec.token = authorised ? client.token() : std::nullopt;
+        CallPlan plan;
+        plan.method = method;
+        plan.url = *url;
+        plan.token = authorised ? client.token() : std::nullopt;
         if (const std::optional<QUrl> base = client.resolve("/"))
-            spec.trusted = originOf(*base);
-        spec.timeoutMs = client.tuning().requestTimeoutMs;
-        spec.maxBodyBytes = client.tuning().maxBodyBytes;
-        spec.maxRedirects = client.tuning().maxRedirects;
+            plan.trusted = originOf(*base);
+        plan.timeoutMs = client.tuning().requestTimeoutMs;
+        plan.maxBodyBytes = client.tuning().maxBodyBytes;
+        plan.maxRedirects = client.tuning().maxRedirects;
         if (jsonBody) {
-            spec.hasBody = true;
-            spec.contentType = "application/json";
-            spec.body = QByteArray::fromStdString(
+            plan.hasBody = true;
+            plan.contentType = "application/json";
+            plan.body = QByteArray::fromStdString(
                 jsonBody->dump(-1, ' ', false, Json::error_handler_t::replace));
         } else if (!formType.empty()) {
-            spec.hasBody = true;
-            spec.contentType = QByteArray::fromStdString(formType);
-            spec.body = formBody;
+            plan.hasBody = true;
+            plan.contentType = QByteArray::fromStdString(formType);
+            plan.body = formBody;
         }
-        auto *call = new Call(network, std::move(spec), context,
+        auto *call = new Call(network, std::move(plan), context,
                               [read, done](APIResult<Answer, DownloadError> result) {
                                   if (!result.ok())
                                       return done(APIResult<T>(*result.error().apiError()));
@@ -637,19 +632,19 @@ APIClient::downloadZip(const CatalogEntry &entry, QObject *context,
     if (entry.auth && !m_token)
         return failLater(m_network, context, APIError::missingToken(), fail);
 
-    CallSpec spec;
-    spec.method = "GET";
-    spec.url = *url;
-    spec.accept = false;
-    spec.token = entry.auth ? m_token : std::nullopt;
+    CallPlan plan;
+    plan.method = "GET";
+    plan.url = *url;
+    plan.accept = false;
+    plan.token = entry.auth ? m_token : std::nullopt;
     if (const std::optional<QUrl> base = resolve("/"))
-        spec.trusted = originOf(*base);
-    spec.timeoutMs = m_tuning.downloadTimeoutMs;
-    spec.maxBodyBytes = m_tuning.maxDownloadBytes;
-    spec.maxRedirects = m_tuning.maxRedirects;
-    spec.toFile = true;
+        plan.trusted = originOf(*base);
+    plan.timeoutMs = m_tuning.downloadTimeoutMs;
+    plan.maxBodyBytes = m_tuning.maxDownloadBytes;
+    plan.maxRedirects = m_tuning.maxRedirects;
+    plan.toFile = true;
     auto *call = new Call(
-        m_network, std::move(spec), context, [done](APIResult<Answer, DownloadError> result) {
+        m_network, std::move(plan), context, [done](APIResult<Answer, DownloadError> result) {
             if (!result.ok())
                 return done(Result(result.error()));
             const Answer &answer = result.value();

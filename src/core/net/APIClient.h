@@ -3,7 +3,8 @@
 // optional bearer token, the network manager); build a fresh one for each use. Each operation
 // makes one request (redirects followed), never retries, and hands its APIResult to the callback.
 //
-// Callbacks run later on the network manager's (main) thread, never inside the call that
+// Operations are started on the network manager's (main) thread; a worker hands its calls
+// there. Callbacks run later on that thread, never inside the call that
 // started or cancelled the operation. With a context object, the callback runs only while the
 // context lives, and destroying the context aborts the request. The returned APIRequest can
 // cancel it; the callback then receives a transport error. Callbacks must not throw.

@@ -1,0 +1,136 @@
+#include "core/records/PomeletJSON.h"
+
+#include "support/TestPairingServer.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pomelet;
+using pomelet::test::Fault;
+using pomelet::test::TestPairingServer;
+using pomelet::test::waitUntil;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the driver while this process's event loop keeps serving the in-process server.
+Outcome runRest(const TestPairingServer &server, const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(POMELET_DRIVER_PATH),
+                  QStringList{"rest", "--server", QString::fromStdString(server.baseURL())} + args);
+    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    EXPECT_TRUE(finished);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+} // namespace
+
+TEST(RestCommands, runsEachVerbThroughTheClient)
+{
+    TestPairingServer server;
+    ASSERT_TRUE(server.listen());
+    QTemporaryDir dir;
+    const QByteArray zip = "PK-not-really";
+    server.addPack("cats", zip, 2);
+
+    const Outcome created = runRest(server, {"create", "Ann"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const Json room = PomeletJSON::parse(created.out);
+    const QString token = QString::fromStdString(room["token"].get<std::string>());
+    const std::string code = room["code"].get<std::string>();
+    EXPECT_EQ(created.out, "{\"code\":\"" + code +
+                               "\",\"member_id\":\"m1\",\"room_id\":\"r1\","
+                               "\"token\":\"" +
+                               token.toStdString() + "\"}\n");
+
+    const QString png = dir.filePath("s.png");
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n");
+    file.close();
+    const QString out = dir.filePath("cats.zip");
+    const QStringList auth{"--token", token};
+    const QString lowered = QString::fromStdString(code).toLower();
+
+    const struct
+    {
+        QStringList args;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"me"}, 1, "", "error: Not paired yet.\n"},
+        {auth + QStringList{"me"}, 0,
+         "{\"code\":\"" + code + "\",\"member_id\":\"m1\",\"name\":\"Ann\",\"room_id\":\"r1\"}\n",
+         ""},
+        {{"join", lowered.left(3) + "-" + lowered.mid(3), "Bo"}, 0, "", ""},
+        {{"join", QString::fromStdString(code), "Cy"},
+         1,
+         "",
+         "error: That room is already full.\n"},
+        {auth + QStringList{"catalog"}, 0,
+         R"({"packs":[{"auth":false,"id":"cats","name":"cats","sha256":")" +
+             QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex().toStdString() +
+             R"(","url":"/packs/cats.zip","version":2}]})" + "\n",
+         ""},
+        {auth + QStringList{"download", "/packs/cats.zip", out}, 0, out.toStdString() + "\n", ""},
+        {auth + QStringList{"download", "/packs/none.zip", out, "--auth"}, 1, "",
+         "error: No such pack.\n"},
+        {auth + QStringList{"upload", png, "3", "x"}, 2, "", ""},
+        {auth + QStringList{"leave"}, 0, "", ""},
+        {auth + QStringList{"leave"}, 1, "", "error: Not signed in to this room any more.\n"},
+        {{"dance"}, 2, "", ""},
+    };
+    for (const auto &c : cases) {
+        const Outcome result = runRest(server, c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, c.exitCode) << what << ": " << result.err;
+        if (c.args.contains("join") && c.exitCode == 0) {
+            EXPECT_NE(result.out.find("\"member_id\":\"m2\""), std::string::npos) << result.out;
+        } else {
+            EXPECT_EQ(result.out, c.out) << what;
+        }
+        if (c.exitCode != 2) {
+            EXPECT_EQ(result.err, c.err) << what;
+        }
+    }
+    QFile downloaded(out);
+    ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(downloaded.readAll(), zip);
+}
+
+TEST(RestCommands, uploadSendsTheFileWithItsFramesAndRate)
+{
+    TestPairingServer server;
+    ASSERT_TRUE(server.listen());
+    QTemporaryDir dir;
+    const std::string token =
+        PomeletJSON::parse(runRest(server, {"create", "Ann"}).out)["token"].get<std::string>();
+    const QString png = dir.filePath("wave.png");
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n");
+    file.close();
+
+    const Outcome uploaded =
+        runRest(server, {"--token", QString::fromStdString(token), "upload", png, "4", "12.5"});
+    ASSERT_EQ(uploaded.exitCode, 0) << uploaded.err;
+    EXPECT_EQ(PomeletJSON::parse(uploaded.out)["sticker_id"], "s1");
+    const QByteArray body = server.requestsTo("/api/stickers/ours").at(0).body;
+    EXPECT_TRUE(body.contains("name=\"image\"; filename=\"wave.png\"\r\nContent-Type: image/png"));
+    EXPECT_TRUE(body.contains("name=\"frames\"\r\n\r\n4\r\n"));
+    EXPECT_TRUE(body.contains("name=\"fps\"\r\n\r\n12.5\r\n"));
+    EXPECT_FALSE(body.contains("name=\"caption\""));
+}
