@@ -135,10 +135,10 @@ def main(folder):
     files["fast.gif"] = animated(24, 8, [3] * 24)  # 33.3 fps, held at 30
     files["slow.gif"] = animated(3, 8, [200] * 3)  # 0.5 fps, raised to 1
     files["many-frames.gif"] = animated(100, 8, [4] * 100)  # step 5: 20 frames in 4 s, 5 fps
-    # 25 frames: step 2 keeps 13 (the last group only frame 24); the delays, one frame without
-    # a control block (0.1 s), 0 and 1 (0.1 s each), 2 (0.02 s), twenty of 3, then 12, add up
-    # to 1.04 s, so 13 / 1.04 = 12.5 rounds to 13 fps.
-    files["odd-delays.gif"] = animated(25, 8, [None, 0, 1, 2] + [3] * 20 + [12])
+    # 25 frames: step 2 keeps 13, the last group holding only frame 24. The delays, 0 and 1
+    # (0.1 s each), 2 (0.02 s), twenty of 3, 12, and a last frame without a control block
+    # (0.1 s, not the 0.12 s before it), add up to 1.04 s: 13 / 1.04 = 12.5 rounds to 13 fps.
+    files["odd-delays.gif"] = animated(25, 8, [0, 1, 2] + [3] * 20 + [12, None])
 
     # Transparent background (index 0) around an opaque 4 x 4 square that moves right.
     size = 12

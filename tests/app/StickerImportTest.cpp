@@ -34,7 +34,8 @@ QRgb frameColour(int k)
     return qRgb((k * 53 + 17) % 256, (k * 97 + 101) % 256, ((255 - k * 31) % 256 + 256) % 256);
 }
 
-ImportError::Kind failureOf(const QString &path, qsizetype byteLimit = StickerImport::maxUploadBytes)
+ImportError::Kind failureOf(const QString &path,
+                            qsizetype byteLimit = StickerImport::maxUploadBytes)
 {
     try {
         StickerImport::prepare(path, byteLimit);
@@ -152,8 +153,9 @@ TEST(StickerImport, refusesWhatIsNoPicture)
     QFile empty(dir.filePath("empty.gif"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    for (const QString &path : {fixture("not-an-image.png"), fixture("truncated.png"),
-                                dir.filePath("empty.gif"), dir.filePath("missing.png"), dir.path()}) {
+    for (const QString &path :
+         {fixture("not-an-image.png"), fixture("truncated.png"), dir.filePath("empty.gif"),
+          dir.filePath("missing.png"), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(failureOf(path), ImportError::Kind::Unreadable);
     }
@@ -183,17 +185,19 @@ TEST(StickerImport, triesSmallerBoxesUntilTheStripFits)
 TEST(StickerImport, noisyAnimationShrinksUnderTheUploadLimit)
 {
     // 24 frames of 200 × 200 noise in 256 colours: over 2 MiB as 160-pixel cells.
+    std::uint32_t state = 12345;
+    auto nextByte = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return std::uint8_t(state >> 24);
+    };
     std::vector<test::GifColour> palette;
     for (int i = 0; i < 256; ++i)
-        palette.push_back({std::uint8_t(i), std::uint8_t(i * 7), std::uint8_t(i * 13)});
+        palette.push_back({nextByte(), nextByte(), nextByte()});
     std::vector<test::GifFrame> frames;
-    std::uint32_t state = 12345;
     for (int f = 0; f < 24; ++f) {
         test::GifFrame frame;
-        for (int i = 0; i < 200 * 200; ++i) {
-            state = state * 1664525u + 1013904223u;
-            frame.pixels.push_back(std::uint8_t(state >> 24));
-        }
+        for (int i = 0; i < 200 * 200; ++i)
+            frame.pixels.push_back(nextByte());
         frame.delay = 4;
         frames.push_back(std::move(frame));
     }
