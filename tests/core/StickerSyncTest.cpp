@@ -267,6 +267,15 @@ TEST_F(StickerSync, theCatalogDecidesTheVersionThatStays)
     EXPECT_EQ(entries(stickers() + "/p"), QStringList{"1"});
     EXPECT_EQ(cache->pack("p")->manifest.name, "One");
 
+    // The same version installed again takes the place of the copy before it.
+    QFile::remove(stickers() + "/p/1/.sha256");
+    const QByteArray again = packZip("p", "One again");
+    archives = {{"p", again}};
+    EXPECT_EQ(sync(*cache, {entryFor("p", 1, again)}).installed, std::vector<std::string>{"p"});
+    EXPECT_EQ(entries(stickers() + "/p"), QStringList{"1"});
+    EXPECT_EQ(cache->pack("p")->manifest.name, "One again");
+    EXPECT_EQ(cache->installedChecksums().at("p"), StickerCache::sha256Hex(again));
+
     // Listed twice: both are installed in catalog order and the last one stays.
     std::vector<CatalogEntry> twice{entryFor("p", 2, v2), entryFor("p", 4, v1)};
     calls.clear();

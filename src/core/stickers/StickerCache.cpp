@@ -407,17 +407,19 @@ void StickerCache::install(const CatalogEntry &entry, const std::string &zipURL)
     // one cannot take its place.
     const std::string versionName = std::to_string(entry.version);
     const std::string target = StickerFiles::join(folder, versionName);
-    const RemoveOnExit previous{StickerFiles::join(folder, newStagingName())};
+    // Should even the way back fail, the old copy stays aside under a staging name, which the
+    // next install of the pack clears.
+    const std::string previous = StickerFiles::join(folder, newStagingName());
     const bool replacing = StickerFiles::isDirectory(target);
     if (replacing)
-        StickerFiles::rename(target, previous.path);
+        StickerFiles::rename(target, previous);
     else
         StickerFiles::remove(target);
     try {
         StickerFiles::rename(staging.path, target);
     } catch (...) {
         if (replacing)
-            ::rename(previous.path.c_str(), target.c_str());
+            ::rename(previous.c_str(), target.c_str());
         throw;
     }
 
