@@ -58,10 +58,7 @@ AnimSpec defaultSpec(PetAnimation animation)
 
 PetAnimation petAnimationFromJson(const JsonValue &value)
 {
-    const std::string text = value.asString();
-    if (auto animation = petAnimationFromRawValue(text))
-        return *animation;
-    value.fail(DecodingError::Kind::DataCorrupted, "not an animation name");
+    return enumFromJson(builtIn, value, "not an animation name");
 }
 
 Json toJson(PetAnimation animation)

@@ -76,9 +76,7 @@ std::int64_t multiplier(PetScale scale, double screenHeight, double spriteHeight
 
 PetScale petScaleFromJson(const JsonValue &value)
 {
-    if (auto scale = petScaleFromRawValue(value.asString()))
-        return *scale;
-    value.fail(DecodingError::Kind::DataCorrupted, "not a pet scale");
+    return enumFromJson(rows, value, "not a pet scale");
 }
 
 Json toJson(PetScale scale)

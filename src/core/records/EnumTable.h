@@ -3,9 +3,12 @@
 // enumerations that are stored and sent by their raw texts.
 #pragma once
 
+#include "core/records/JsonValue.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pomelet {
@@ -54,6 +57,17 @@ constexpr std::optional<decltype(Row::value)> enumFromText(const std::array<Row,
         if (row.text == text)
             return row.value;
     return std::nullopt;
+}
+
+// Strict: a string that is none of the raw texts is corrupted data (`failure`), any other value
+// fails as a string would.
+template <typename Row, std::size_t N>
+decltype(Row::value) enumFromJson(const std::array<Row, N> &table, const JsonValue &value,
+                                  const std::string &failure)
+{
+    if (auto found = enumFromText(table, value.asString()))
+        return *found;
+    value.fail(DecodingError::Kind::DataCorrupted, failure);
 }
 
 // The enumerators in table order, to check a table against the enumeration's list of them.

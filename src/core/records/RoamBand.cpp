@@ -54,10 +54,7 @@ RoamBand roamBandNamed(std::optional<std::string_view> text)
 
 RoamBand roamBandFromJson(const JsonValue &value)
 {
-    const std::string text = value.asString();
-    if (auto band = roamBandFromRawValue(text))
-        return *band;
-    value.fail(DecodingError::Kind::DataCorrupted, "unknown roam band");
+    return enumFromJson(rows, value, "unknown roam band");
 }
 
 Json toJson(RoamBand band)

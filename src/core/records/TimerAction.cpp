@@ -25,9 +25,7 @@ std::optional<TimerAction> timerActionFromRawValue(std::string_view text)
 
 TimerAction timerActionFromJson(const JsonValue &value)
 {
-    if (auto action = timerActionFromRawValue(value.asString()))
-        return *action;
-    value.fail(DecodingError::Kind::DataCorrupted, "expected the timer action start or stop");
+    return enumFromJson(texts, value, "expected the timer action start or stop");
 }
 
 } // namespace pomelet
