@@ -1,0 +1,17 @@
+#include "core/stickers/StickerLookup.h"
+
+namespace pomelet {
+
+std::optional<std::string> StickerLookup::sheetURL() const
+{
+    if (const Found *found = as<Found>())
+        return found->sheetURL;
+    return std::nullopt;
+}
+
+bool StickerLookup::shouldRefreshCatalog() const
+{
+    return as<UnknownPack>() || as<UnknownSticker>();
+}
+
+} // namespace pomelet
