@@ -2,6 +2,7 @@
 
 #include "core/stickers/StickerCacheError.h"
 
+#include "support/CommittedArchive.h"
 #include "support/StickerFixtures.h"
 #include "support/ZipWriter.h"
 
@@ -16,17 +17,11 @@
 #include <sys/stat.h>
 
 using namespace pomelet;
+using pomelet::test::committedArchive;
 using pomelet::test::zipArchive;
 using pomelet::test::ZipFile;
 
 namespace {
-
-QByteArray committed(const QString &name)
-{
-    QFile file(QStringLiteral(POMELET_TEST_DATA_DIR "/stickers/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -106,7 +101,7 @@ TEST(PackArchive, refusesHostileArchivesWholeAndWritesNothing)
     for (const Case &c : cases) {
         QTemporaryDir temp;
         const QString destination = temp.filePath("staging");
-        EXPECT_EQ(refusalStatus(committed(c.fixture), destination.toStdString()), c.status)
+        EXPECT_EQ(refusalStatus(committedArchive(c.fixture), destination.toStdString()), c.status)
             << c.why;
         EXPECT_EQ(everything(temp.path()), QStringList{}) << c.why;
     }

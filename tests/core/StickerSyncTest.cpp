@@ -4,6 +4,7 @@
 #include "core/stickers/StickerCache.h"
 #include "core/stickers/StickerCacheError.h"
 
+#include "support/CommittedArchive.h"
 #include "support/StickerFixtures.h"
 #include "support/TestPairingServer.h"
 #include "support/ZipWriter.h"
@@ -23,6 +24,7 @@
 #include <thread>
 
 using namespace pomelet;
+using pomelet::test::committedArchive;
 using pomelet::test::manifestJson;
 using pomelet::test::packZip;
 using pomelet::test::waitUntil;
@@ -30,13 +32,6 @@ using pomelet::test::writeFile;
 using pomelet::test::zipArchive;
 
 namespace {
-
-QByteArray committed(const QString &name)
-{
-    QFile file(QStringLiteral(POMELET_TEST_DATA_DIR "/stickers/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
-}
 
 QStringList entries(const QString &folder)
 {
@@ -160,8 +155,8 @@ TEST_F(StickerSync, aFailedPackKeepsItsInstalledVersionAndTheOthersGoOn)
     const QByteArray other = packZip("other", "Other");
     const QByteArray topFolder = zipArchive({{"p/pack.json", manifestJson("p", "P")}});
     const QByteArray badManifest = zipArchive({{"pack.json", "{\"stickers\": []}"}});
-    const QByteArray slip = committed("zip-slip.zip");
-    const QByteArray huge = committed("huge-entry.zip");
+    const QByteArray slip = committedArchive("zip-slip.zip");
+    const QByteArray huge = committedArchive("huge-entry.zip");
     const std::string goodDigest = StickerCache::sha256Hex(good);
     const std::string otherDigest = StickerCache::sha256Hex(QByteArray("other bytes"));
 

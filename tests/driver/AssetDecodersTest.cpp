@@ -1,27 +1,9 @@
-#include <QProcess>
+#include "support/DriverProcess.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Outcome
-{
-    int exitCode;
-    std::string out;
-};
-
-Outcome decode(const char *type, const char *input)
-{
-    QProcess process;
-    process.start(QStringLiteral(POMELET_DRIVER_PATH), {"decode", type});
-    process.waitForStarted();
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString()};
-}
-
-} // namespace
+using pomelet::test::DriverRun;
+using pomelet::test::runDriver;
 
 TEST(AssetDecoders, decodeReadsLenientlyAndWritesTheCanonicalForm)
 {
@@ -60,7 +42,7 @@ TEST(AssetDecoders, decodeReadsLenientlyAndWritesTheCanonicalForm)
         {"StickerPack", R"({"id": 5})", 1, ""},
     };
     for (const Case &c : cases) {
-        const Outcome outcome = decode(c.type, c.input);
+        const DriverRun outcome = runDriver({"decode", c.type}, c.input);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.type << " " << c.input;
         EXPECT_EQ(outcome.out, c.out) << c.type << " " << c.input;
     }

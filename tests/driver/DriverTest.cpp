@@ -2,32 +2,14 @@
 
 #include "core/records/PomeletJSON.h"
 
-#include <QProcess>
+#include "support/DriverProcess.h"
 
 #include <gtest/gtest.h>
 
 using namespace pomelet;
+using pomelet::test::runDriver;
 
 namespace {
-
-struct ProcessResult
-{
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-ProcessResult runDriver(const QStringList &args, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(POMELET_DRIVER_PATH), args);
-    process.waitForStarted();
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
 
 // A record with a reader and writer of its own, registered only in this test program.
 struct Sample

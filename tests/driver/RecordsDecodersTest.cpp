@@ -1,27 +1,14 @@
-#include <QProcess>
+#include "support/DriverProcess.h"
 
 #include <gtest/gtest.h>
 
+using pomelet::test::DriverRun;
+
 namespace {
 
-struct DecodeRun
+DriverRun decode(const char *type, const char *input)
 {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-DecodeRun decode(const char *type, const char *input)
-{
-    QProcess process;
-    process.start(QStringLiteral(POMELET_DRIVER_PATH),
-                  {QStringLiteral("decode"), QString::fromUtf8(type)});
-    process.waitForStarted();
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    return pomelet::test::runDriver({QStringLiteral("decode"), QString::fromUtf8(type)}, input);
 }
 
 } // namespace
@@ -56,7 +43,7 @@ TEST(RecordsDecoders, driverReencodesEachSharedRecord)
          R"({"id":"wave","pack":"cats"})"},
     };
     for (const auto &c : cases) {
-        const DecodeRun run = decode(c.type, c.input);
+        const DriverRun run = decode(c.type, c.input);
         EXPECT_EQ(run.exitCode, 0) << c.type << ": " << run.err;
         EXPECT_EQ(run.out, std::string(c.output) + "\n") << c.type;
     }
@@ -64,11 +51,11 @@ TEST(RecordsDecoders, driverReencodesEachSharedRecord)
 
 TEST(RecordsDecoders, driverReportsAReaderFailure)
 {
-    const DecodeRun partner = decode("Partner", R"({"member_id": 1.5})");
+    const DriverRun partner = decode("Partner", R"({"member_id": 1.5})");
     EXPECT_EQ(partner.exitCode, 1);
     EXPECT_EQ(partner.err, "error: expected string or integer id (at member_id)\n");
     EXPECT_EQ(partner.out, "");
-    const DecodeRun ref = decode("StickerRef", R"({"pack": "cats"})");
+    const DriverRun ref = decode("StickerRef", R"({"pack": "cats"})");
     EXPECT_EQ(ref.exitCode, 1);
     EXPECT_NE(ref.err.find("(at id)"), std::string::npos) << ref.err;
 }

@@ -1,38 +1,25 @@
 #include "core/records/PomeletJSON.h"
 
+#include "support/DriverProcess.h"
 #include "support/TestPairingServer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace pomelet;
+using pomelet::test::DriverRun;
 using pomelet::test::Fault;
 using pomelet::test::TestPairingServer;
-using pomelet::test::waitUntil;
 
 namespace {
 
-struct Outcome
+DriverRun runRest(const TestPairingServer &server, const QStringList &args)
 {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the driver while this process's event loop keeps serving the in-process server.
-Outcome runRest(const TestPairingServer &server, const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(POMELET_DRIVER_PATH),
-                  QStringList{"rest", "--server", QString::fromStdString(server.baseURL())} + args);
-    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    EXPECT_TRUE(finished);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    return pomelet::test::runDriverServing(
+        QStringList{"rest", "--server", QString::fromStdString(server.baseURL())} + args);
 }
 
 } // namespace
@@ -45,7 +32,7 @@ TEST(RestCommands, runsEachVerbThroughTheClient)
     const QByteArray zip = "PK-not-really";
     server.addPack("cats", zip, 2);
 
-    const Outcome created = runRest(server, {"create", "Ann"});
+    const DriverRun created = runRest(server, {"create", "Ann"});
     ASSERT_EQ(created.exitCode, 0) << created.err;
     const Json room = PomeletJSON::parse(created.out);
     const QString token = QString::fromStdString(room["token"].get<std::string>());
@@ -94,7 +81,7 @@ TEST(RestCommands, runsEachVerbThroughTheClient)
         {{"dance"}, 2, "", ""},
     };
     for (const auto &c : cases) {
-        const Outcome result = runRest(server, c.args);
+        const DriverRun result = runRest(server, c.args);
         const std::string what = c.args.join(' ').toStdString();
         EXPECT_EQ(result.exitCode, c.exitCode) << what << ": " << result.err;
         if (c.args.contains("join") && c.exitCode == 0) {
@@ -124,7 +111,7 @@ TEST(RestCommands, uploadSendsTheFileWithItsFramesAndRate)
     file.write("\x89PNG\r\n\x1a\n");
     file.close();
 
-    const Outcome uploaded =
+    const DriverRun uploaded =
         runRest(server, {"--token", QString::fromStdString(token), "upload", png, "4", "12.5"});
     ASSERT_EQ(uploaded.exitCode, 0) << uploaded.err;
     EXPECT_EQ(PomeletJSON::parse(uploaded.out)["sticker_id"], "s1");

@@ -1,18 +1,19 @@
 #include "core/net/APIClient.h"
 #include "core/stickers/StickerCache.h"
 
+#include "support/DriverProcess.h"
 #include "support/StickerFixtures.h"
 #include "support/TestPairingServer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace pomelet;
+using pomelet::test::DriverRun;
 using pomelet::test::Fault;
 using pomelet::test::manifestJson;
 using pomelet::test::packZip;
@@ -21,21 +22,9 @@ using pomelet::test::waitUntil;
 
 namespace {
 
-struct Outcome
+DriverRun runSync(const QStringList &args)
 {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the driver while this process's event loop keeps serving the in-process server.
-Outcome runSync(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(POMELET_DRIVER_PATH), QStringList{"sync"} + args);
-    EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000));
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    return pomelet::test::runDriverServing(QStringList{"sync"} + args);
 }
 
 std::string tokenFor(TestPairingServer &server)
@@ -95,7 +84,7 @@ TEST(SyncCommands, refreshesAFolderFromTheServersCatalog)
     };
     for (const auto &c : cases) {
         c.before();
-        const Outcome outcome = runSync(common);
+        const DriverRun outcome = runSync(common);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_EQ(outcome.out, c.out);
         if (c.err.empty())

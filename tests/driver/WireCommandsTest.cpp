@@ -1,33 +1,12 @@
-#include <QProcess>
+#include "support/DriverProcess.h"
+
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Result
-{
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Result run(const QStringList &args, const QByteArray &input = {},
-           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(POMELET_DRIVER_PATH), args);
-    process.waitForStarted();
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
-
-} // namespace
+using pomelet::test::DriverRun;
+using pomelet::test::runDriver;
 
 TEST(WireCommands, decodeReadsFramesAndRepliesThroughTheirOwnWriters)
 {
@@ -63,15 +42,15 @@ TEST(WireCommands, decodeReadsFramesAndRepliesThroughTheirOwnWriters)
         {"UploadStickerResponse", R"({"pack":{"id":"o"},"sticker_id":12})", 1, ""},
     };
     for (const auto &c : cases) {
-        const Result result = run({"decode", c.type}, c.input);
+        const DriverRun result = runDriver({"decode", c.type}, c.input);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.type << " " << c.input;
         EXPECT_EQ(result.out, c.exitCode == 0 ? std::string(c.out) + "\n" : "") << c.input;
         if (c.exitCode != 0) {
             EXPECT_EQ(result.err.rfind("error: ", 0), 0u) << result.err;
         }
     }
-    EXPECT_EQ(run({"decode", "WireEnvelope"}, R"({"t":"poke"})").err, "");
-    EXPECT_EQ(run({"decode", "MemberSummary"}, R"({"name":"x"})").err,
+    EXPECT_EQ(runDriver({"decode", "WireEnvelope"}, R"({"t":"poke"})").err, "");
+    EXPECT_EQ(runDriver({"decode", "MemberSummary"}, R"({"name":"x"})").err,
               "error: expected string or integer id (at member_id)\n");
 }
 
@@ -90,11 +69,11 @@ TEST(WireCommands, semverPrintsTheRelation)
         {"1.x", "1.0.0", 1, "invalid: 1.x\n"}, {"1.0.0", "vv1", 1, "invalid: vv1\n"},
     };
     for (const auto &c : cases) {
-        const Result result = run({"semver", c.a, c.b});
+        const DriverRun result = runDriver({"semver", c.a, c.b});
         EXPECT_EQ(result.exitCode, c.exitCode) << c.a << " " << c.b;
         EXPECT_EQ(result.out, c.out) << c.a << " " << c.b;
     }
-    EXPECT_EQ(run({"semver", "1.0.0"}).exitCode, 2);
+    EXPECT_EQ(runDriver({"semver", "1.0.0"}).exitCode, 2);
 }
 
 TEST(WireCommands, profilePrintsTheResolvedNameAndFolder)
@@ -123,7 +102,7 @@ TEST(WireCommands, profilePrintsTheResolvedNameAndFolder)
         {{"--profile=", "--profile"}, environment, "default"},
     };
     for (const auto &c : cases) {
-        const Result result = run(QStringList{"profile"} + c.args, {}, c.environment);
+        const DriverRun result = runDriver(QStringList{"profile"} + c.args, {}, c.environment);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, std::string(c.profile) + "\n" + base + c.profile + "/\n")
             << c.args.join(' ').toStdString();

@@ -2,6 +2,7 @@
 // to standard output as one compact JSON line ({"state":…} or {"message":…}); every line of
 // standard input is sent as one live message while connected. At the end of input the client
 // shuts down (close code 1001) and the program exits.
+#include "driver/DriverApplication.h"
 #include "driver/DriverRegistry.h"
 
 #include "core/net/WebSocketClient.h"
@@ -67,13 +68,7 @@ int liveCommand(const std::vector<std::string> &args)
     if (!server || !token || args.size() % 2 != 0)
         return usageError();
 
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "pomelet-driver";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app = ensureApplication();
 
     WebSocketClient client(*server, *token, 25, Backoff(1, 30, AnyRandom::system()));
     client.setHelloProvider([] {

@@ -1,5 +1,6 @@
 // pomelet-driver rest: one REST call through APIClient against a server, printing the reply
 // record as compact JSON, or "error: " and the error's user-facing text with exit status 1.
+#include "driver/DriverApplication.h"
 #include "driver/DriverRegistry.h"
 
 #include "core/net/APIClient.h"
@@ -176,13 +177,7 @@ int restCommand(const std::vector<std::string> &args)
     if (!server || i >= args.size())
         return usageError();
 
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "pomelet-driver";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app = ensureApplication();
     QNetworkAccessManager network;
     const APIClient client(*server, token, &network);
     return runVerb(client, std::vector<std::string>(args.begin() + long(i), args.end()));

@@ -2,6 +2,7 @@
 // sticker store and job queue. Prints the sync report with the listed pack ids as one compact
 // JSON object; a failed catalog request prints "error: " and its text and exits 1 without
 // touching the folder.
+#include "driver/DriverApplication.h"
 #include "driver/DriverRegistry.h"
 
 #include "core/net/APIClient.h"
@@ -62,13 +63,7 @@ int syncCommand(const std::vector<std::string> &args)
     const std::optional<std::string> builtin =
         options.count("--builtin") ? std::optional(options["--builtin"]) : std::nullopt;
 
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "pomelet-driver";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app = ensureApplication();
     QNetworkAccessManager network;
     const APIClient client(options["--server"], options["--token"], &network);
 

@@ -1,5 +1,7 @@
 #include "core/pets/PetAnimation.h"
 
+#include "core/records/EnumTable.h"
+
 #include <string>
 
 namespace pomelet {
@@ -8,7 +10,8 @@ namespace {
 
 struct Row
 {
-    std::string_view name;
+    PetAnimation value;
+    std::string_view text;
     std::int64_t frames;
     double fps;
     bool loop;
@@ -16,31 +19,29 @@ struct Row
 
 // In declaration order: the index is the sheet row.
 constexpr std::array<Row, 10> builtIn = {{
-    {"idle", 4, 4.0, true},
-    {"walk", 6, 8.0, true},
-    {"sit", 4, 3.0, true},
-    {"sleep", 4, 2.0, true},
-    {"focus", 4, 4.0, true},
-    {"happy", 6, 10.0, false},
-    {"poked", 6, 12.0, false},
-    {"sad", 4, 4.0, false},
-    {"wave", 6, 8.0, false},
-    {"cuddle", 4, 3.0, true},
+    {PetAnimation::Idle, "idle", 4, 4.0, true},
+    {PetAnimation::Walk, "walk", 6, 8.0, true},
+    {PetAnimation::Sit, "sit", 4, 3.0, true},
+    {PetAnimation::Sleep, "sleep", 4, 2.0, true},
+    {PetAnimation::Focus, "focus", 4, 4.0, true},
+    {PetAnimation::Happy, "happy", 6, 10.0, false},
+    {PetAnimation::Poked, "poked", 6, 12.0, false},
+    {PetAnimation::Sad, "sad", 4, 4.0, false},
+    {PetAnimation::Wave, "wave", 6, 8.0, false},
+    {PetAnimation::Cuddle, "cuddle", 4, 3.0, true},
 }};
+static_assert(enumValues(builtIn) == allPetAnimations);
 
 } // namespace
 
 std::string_view rawValue(PetAnimation animation)
 {
-    return builtIn[static_cast<size_t>(animation)].name;
+    return enumText(builtIn, animation);
 }
 
 std::optional<PetAnimation> petAnimationFromRawValue(std::string_view text)
 {
-    for (size_t i = 0; i < builtIn.size(); ++i)
-        if (builtIn[i].name == text)
-            return static_cast<PetAnimation>(i);
-    return std::nullopt;
+    return enumFromText(builtIn, text);
 }
 
 bool isOneShot(PetAnimation animation)
@@ -52,15 +53,12 @@ AnimSpec defaultSpec(PetAnimation animation)
 {
     const size_t i = static_cast<size_t>(animation);
     const Row &row = builtIn[i];
-    return {std::string(row.name), static_cast<std::int64_t>(i), row.frames, row.fps, row.loop};
+    return {std::string(row.text), static_cast<std::int64_t>(i), row.frames, row.fps, row.loop};
 }
 
 PetAnimation petAnimationFromJson(const JsonValue &value)
 {
-    const std::string text = value.asString();
-    if (auto animation = petAnimationFromRawValue(text))
-        return *animation;
-    value.fail(DecodingError::Kind::DataCorrupted, "not an animation name");
+    return enumFromJson(builtIn, value, "not an animation name");
 }
 
 Json toJson(PetAnimation animation)

@@ -1,5 +1,7 @@
 #include "core/pets/PetScale.h"
 
+#include "core/records/EnumTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,16 +11,18 @@ namespace {
 
 struct Row
 {
-    std::string_view raw;
+    PetScale value;
+    std::string_view text;
     std::string_view title;
 };
 
 constexpr std::array<Row, 4> rows = {{
-    {"automatic", "Automatic (fits the screen)"},
-    {"small", "Small (2×)"},
-    {"medium", "Medium (3×)"},
-    {"large", "Large (4×)"},
+    {PetScale::Automatic, "automatic", "Automatic (fits the screen)"},
+    {PetScale::Small, "small", "Small (2×)"},
+    {PetScale::Medium, "medium", "Medium (3×)"},
+    {PetScale::Large, "large", "Large (4×)"},
 }};
+static_assert(enumValues(rows) == allPetScales);
 
 bool isPositiveFinite(double v)
 {
@@ -29,20 +33,17 @@ bool isPositiveFinite(double v)
 
 std::string_view rawValue(PetScale scale)
 {
-    return rows[static_cast<size_t>(scale)].raw;
+    return enumText(rows, scale);
 }
 
 std::string_view title(PetScale scale)
 {
-    return rows[static_cast<size_t>(scale)].title;
+    return enumRow(rows, scale, defaultPetScale).title;
 }
 
 std::optional<PetScale> petScaleFromRawValue(std::string_view text)
 {
-    for (PetScale scale : allPetScales)
-        if (rawValue(scale) == text)
-            return scale;
-    return std::nullopt;
+    return enumFromText(rows, text);
 }
 
 PetScale petScaleNamed(const std::optional<std::string> &text)
@@ -75,9 +76,7 @@ std::int64_t multiplier(PetScale scale, double screenHeight, double spriteHeight
 
 PetScale petScaleFromJson(const JsonValue &value)
 {
-    if (auto scale = petScaleFromRawValue(value.asString()))
-        return *scale;
-    value.fail(DecodingError::Kind::DataCorrupted, "not a pet scale");
+    return enumFromJson(rows, value, "not a pet scale");
 }
 
 Json toJson(PetScale scale)

@@ -1,5 +1,7 @@
 #include "core/records/JsonValue.h"
 
+#include "core/records/DecimalInt.h"
+
 #include <cmath>
 #include <limits>
 
@@ -27,35 +29,6 @@ std::optional<std::int64_t> truncatedDouble(double v)
     if (!std::isfinite(v) || v < -twoTo63 || v >= twoTo63)
         return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(v));
-}
-
-std::optional<std::int64_t> decimalString(const std::string &s)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    // Accumulate as a negative number so that INT64_MIN fits.
-    std::int64_t value = 0;
-    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value < (min + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == min)
-        return std::nullopt;
-    return -value;
 }
 
 const char *kindOf(const Json &value)
@@ -89,7 +62,7 @@ std::optional<std::int64_t> lenientInt(const Json &value)
     if (value.is_number())
         return truncatedDouble(value.get<double>());
     if (value.is_string())
-        return decimalString(value.get_ref<const std::string &>());
+        return parseDecimalInt(value.get_ref<const std::string &>());
     return std::nullopt;
 }
 

@@ -1,25 +1,31 @@
 #include "core/records/LayerKind.h"
 
+#include "core/records/EnumTable.h"
+
 namespace pomelet {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> names = {"bases",   "eyes",        "mouths",
-                                                   "outfits", "accessories", "held"};
+constexpr std::array<EnumText<LayerKind>, 6> texts = {{
+    {LayerKind::Bases, "bases"},
+    {LayerKind::Eyes, "eyes"},
+    {LayerKind::Mouths, "mouths"},
+    {LayerKind::Outfits, "outfits"},
+    {LayerKind::Accessories, "accessories"},
+    {LayerKind::Held, "held"},
+}};
+static_assert(enumValues(texts) == allLayerKinds);
 
 } // namespace
 
 std::string_view rawValue(LayerKind kind)
 {
-    return names[static_cast<size_t>(kind)];
+    return enumText(texts, kind);
 }
 
 std::optional<LayerKind> layerKindFromRawValue(std::string_view text)
 {
-    for (LayerKind kind : allLayerKinds)
-        if (rawValue(kind) == text)
-            return kind;
-    return std::nullopt;
+    return enumFromText(texts, text);
 }
 
 } // namespace pomelet

@@ -1,28 +1,30 @@
 #include "core/records/PokeKind.h"
 
+#include "core/records/EnumTable.h"
+
 #include <string>
 
 namespace pomelet {
 
+namespace {
+
+constexpr std::array<EnumText<PokeKind>, 3> texts = {{
+    {PokeKind::Pat, "pat"},
+    {PokeKind::Poke, "poke"},
+    {PokeKind::Boop, "boop"},
+}};
+static_assert(enumValues(texts) == allPokeKinds);
+
+} // namespace
+
 std::string_view rawValue(PokeKind kind)
 {
-    switch (kind) {
-    case PokeKind::Pat:
-        return "pat";
-    case PokeKind::Poke:
-        return "poke";
-    case PokeKind::Boop:
-        return "boop";
-    }
-    return "poke";
+    return enumText(texts, kind, PokeKind::Poke);
 }
 
 std::optional<PokeKind> pokeKindFromRawValue(std::string_view text)
 {
-    for (const PokeKind kind : allPokeKinds)
-        if (rawValue(kind) == text)
-            return kind;
-    return std::nullopt;
+    return enumFromText(texts, text);
 }
 
 PokeKind pokeKindFromJson(const JsonValue &value)

@@ -1,30 +1,30 @@
 #include "core/records/Presence.h"
 
+#include "core/records/EnumTable.h"
 #include "core/records/WholeSeconds.h"
 
 namespace pomelet {
 
+namespace {
+
+constexpr std::array<EnumText<PresenceState>, 4> texts = {{
+    {PresenceState::Active, "active"},
+    {PresenceState::Focusing, "focusing"},
+    {PresenceState::Idle, "idle"},
+    {PresenceState::Away, "away"},
+}};
+static_assert(enumValues(texts) == allPresenceStates);
+
+} // namespace
+
 std::string_view rawValue(PresenceState state)
 {
-    switch (state) {
-    case PresenceState::Active:
-        return "active";
-    case PresenceState::Focusing:
-        return "focusing";
-    case PresenceState::Idle:
-        return "idle";
-    case PresenceState::Away:
-        return "away";
-    }
-    return "active";
+    return enumText(texts, state);
 }
 
 std::optional<PresenceState> presenceStateFromRawValue(std::string_view text)
 {
-    for (const PresenceState state : allPresenceStates)
-        if (rawValue(state) == text)
-            return state;
-    return std::nullopt;
+    return enumFromText(texts, text);
 }
 
 PresenceState presenceStateFromJson(const JsonValue &value)

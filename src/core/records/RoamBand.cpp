@@ -1,54 +1,48 @@
 #include "core/records/RoamBand.h"
 
+#include "core/records/EnumTable.h"
+
 #include <string>
 
 namespace pomelet {
 
+namespace {
+
+struct Row
+{
+    RoamBand value;
+    std::string_view text;
+    double points;
+    std::string_view title;
+};
+
+constexpr std::array<Row, 3> rows = {{
+    {RoamBand::Short, "short", 160.0, "Short (bottom strip)"},
+    {RoamBand::Medium, "medium", 320.0, "Medium"},
+    {RoamBand::Tall, "tall", 640.0, "Tall"},
+}};
+static_assert(enumValues(rows) == allRoamBands);
+
+} // namespace
+
 std::string_view rawValue(RoamBand band)
 {
-    switch (band) {
-    case RoamBand::Short:
-        return "short";
-    case RoamBand::Medium:
-        return "medium";
-    case RoamBand::Tall:
-        return "tall";
-    }
-    return "medium";
+    return enumText(rows, band, defaultRoamBand);
 }
 
 double points(RoamBand band)
 {
-    switch (band) {
-    case RoamBand::Short:
-        return 160.0;
-    case RoamBand::Medium:
-        return 320.0;
-    case RoamBand::Tall:
-        return 640.0;
-    }
-    return 320.0;
+    return enumRow(rows, band, defaultRoamBand).points;
 }
 
 std::string_view title(RoamBand band)
 {
-    switch (band) {
-    case RoamBand::Short:
-        return "Short (bottom strip)";
-    case RoamBand::Medium:
-        return "Medium";
-    case RoamBand::Tall:
-        return "Tall";
-    }
-    return "Medium";
+    return enumRow(rows, band, defaultRoamBand).title;
 }
 
 std::optional<RoamBand> roamBandFromRawValue(std::string_view text)
 {
-    for (const RoamBand band : allRoamBands)
-        if (rawValue(band) == text)
-            return band;
-    return std::nullopt;
+    return enumFromText(rows, text);
 }
 
 RoamBand roamBandNamed(std::optional<std::string_view> text)
@@ -60,10 +54,7 @@ RoamBand roamBandNamed(std::optional<std::string_view> text)
 
 RoamBand roamBandFromJson(const JsonValue &value)
 {
-    const std::string text = value.asString();
-    if (auto band = roamBandFromRawValue(text))
-        return *band;
-    value.fail(DecodingError::Kind::DataCorrupted, "unknown roam band");
+    return enumFromJson(rows, value, "unknown roam band");
 }
 
 Json toJson(RoamBand band)

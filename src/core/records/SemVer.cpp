@@ -1,60 +1,23 @@
 #include "core/records/SemVer.h"
 
+#include "core/records/DecimalInt.h"
+
 #include "pomelet/BuildInfo.h"
 
 #include <QString>
 
-#include <limits>
 #include <vector>
 
 namespace pomelet {
 
 namespace {
 
-// One or more ASCII digits whose value fits a signed 64-bit integer.
+// One or more ASCII digits whose value fits a signed 64-bit integer: no sign.
 std::optional<std::int64_t> digits(std::string_view s)
 {
-    if (s.empty())
+    if (s.empty() || s.front() < '0' || s.front() > '9')
         return std::nullopt;
-    std::int64_t value = 0;
-    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value > (max - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-// An identifier that is an optional sign and digits within 64 bits ("-1" is minus one).
-std::optional<std::int64_t> numericIdentifier(std::string_view s)
-{
-    if (s.empty())
-        return std::nullopt;
-    const bool negative = s.front() == '-';
-    if (s.front() == '+' || s.front() == '-')
-        s.remove_prefix(1);
-    if (s.empty())
-        return std::nullopt;
-    // Accumulated downwards so that the most negative value fits.
-    std::int64_t value = 0;
-    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value < (min + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == min)
-        return std::nullopt;
-    return -value;
+    return parseDecimalInt(s);
 }
 
 std::vector<std::string_view> identifiers(std::string_view label)
@@ -78,8 +41,9 @@ bool labelLess(std::string_view x, std::string_view y)
     for (size_t i = 0; i < common; ++i) {
         if (xs[i] == ys[i])
             continue;
-        const auto nx = numericIdentifier(xs[i]);
-        const auto ny = numericIdentifier(ys[i]);
+        // A numeric identifier may carry a sign ("-1" is minus one).
+        const auto nx = parseDecimalInt(xs[i]);
+        const auto ny = parseDecimalInt(ys[i]);
         if (nx && ny)
             return *nx < *ny; // equal values (01 and 1): neither is lower
         if (nx || ny)

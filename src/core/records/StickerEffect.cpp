@@ -1,26 +1,32 @@
 #include "core/records/StickerEffect.h"
 
+#include "core/records/EnumTable.h"
+
 #include <string>
 
 namespace pomelet {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> names = {"pop", "float", "rain", "shake", "stick"};
+constexpr std::array<EnumText<StickerEffect>, 5> texts = {{
+    {StickerEffect::Pop, "pop"},
+    {StickerEffect::Float, "float"},
+    {StickerEffect::Rain, "rain"},
+    {StickerEffect::Shake, "shake"},
+    {StickerEffect::Stick, "stick"},
+}};
+static_assert(enumValues(texts) == allStickerEffects);
 
 } // namespace
 
 std::string_view rawValue(StickerEffect effect)
 {
-    return names[static_cast<size_t>(effect)];
+    return enumText(texts, effect);
 }
 
 std::optional<StickerEffect> stickerEffectFromRawValue(std::string_view text)
 {
-    for (StickerEffect effect : allStickerEffects)
-        if (rawValue(effect) == text)
-            return effect;
-    return std::nullopt;
+    return enumFromText(texts, text);
 }
 
 StickerEffect stickerEffectFromJson(const JsonValue &value)

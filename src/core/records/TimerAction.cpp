@@ -1,26 +1,31 @@
 #include "core/records/TimerAction.h"
 
+#include "core/records/EnumTable.h"
+
 namespace pomelet {
+
+namespace {
+
+constexpr std::array<EnumText<TimerAction>, 2> texts = {{
+    {TimerAction::Start, "start"},
+    {TimerAction::Stop, "stop"},
+}};
+
+} // namespace
 
 std::string_view rawValue(TimerAction action)
 {
-    return action == TimerAction::Start ? "start" : "stop";
+    return enumText(texts, action, TimerAction::Stop);
 }
 
 std::optional<TimerAction> timerActionFromRawValue(std::string_view text)
 {
-    if (text == "start")
-        return TimerAction::Start;
-    if (text == "stop")
-        return TimerAction::Stop;
-    return std::nullopt;
+    return enumFromText(texts, text);
 }
 
 TimerAction timerActionFromJson(const JsonValue &value)
 {
-    if (auto action = timerActionFromRawValue(value.asString()))
-        return *action;
-    value.fail(DecodingError::Kind::DataCorrupted, "expected the timer action start or stop");
+    return enumFromJson(texts, value, "expected the timer action start or stop");
 }
 
 } // namespace pomelet
