@@ -16,6 +16,11 @@ int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef POMELET_TEST_GUI
+    // Test discovery runs the program without the test environment; never reach for a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
