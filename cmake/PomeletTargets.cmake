@@ -39,3 +39,9 @@ file(GLOB_RECURSE DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/dri
 add_executable(pomelet-driver ${DRIVER_SOURCES})
 target_include_directories(pomelet-driver PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(pomelet-driver PRIVATE ${POMELET_APP_LIB})
+
+# Art generator: draws resources/ (pets, presets, built-in sticker packs) and a contact sheet.
+file(GLOB ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cpp)
+add_executable(pomelet-artgen ${ARTGEN_SOURCES})
+target_include_directories(pomelet-artgen PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(pomelet-artgen PRIVATE pomelet-core Qt6::Gui)
