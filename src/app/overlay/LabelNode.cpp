@@ -1,8 +1,8 @@
 #include "app/overlay/LabelNode.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -11,7 +11,6 @@ namespace pomelet {
 namespace {
 
 constexpr double oversample = 2;
-constexpr int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
 
 } // namespace
 
@@ -41,19 +40,37 @@ void LabelNode::layout()
 {
     contentChanged();
     m_image = QImage();
-    if (m_text.isEmpty()) {
-        m_bounds = QRectF();
+    m_bounds = QRectF();
+    if (m_text.isEmpty())
         return;
+    // Lines wrap at word boundaries, and inside a word only when it alone is too wide.
+    QString text = m_text;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, m_font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(m_maxWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                      : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double width = 0;
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(m_maxWidth > 0 ? m_maxWidth : 1e6);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
     }
-    const QFontMetricsF metrics(m_font);
-    const double width = m_maxWidth > 0 ? m_maxWidth : 100000.0;
-    const QRectF laid =
-        metrics.boundingRect(QRectF(0, 0, width, 100000.0), flags | Qt::AlignTop, m_text);
-    const QSizeF size(std::ceil(laid.width()), std::ceil(laid.height()));
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        line.setPosition(QPointF((width - line.naturalTextWidth()) / 2, line.y()));
+    }
+    const QSizeF size(std::ceil(width), std::ceil(height));
     m_bounds = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
 
-    m_image = QImage(QSize(static_cast<int>(size.width() * oversample),
-                           static_cast<int>(size.height() * oversample)),
+    m_image = QImage(QSize(std::max(1, static_cast<int>(size.width() * oversample)),
+                           std::max(1, static_cast<int>(size.height() * oversample))),
                      QImage::Format_ARGB32_Premultiplied);
     if (m_image.isNull())
         return;
@@ -61,9 +78,8 @@ void LabelNode::layout()
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(oversample, oversample);
-    painter.setFont(m_font);
     painter.setPen(m_color);
-    painter.drawText(QRectF(QPointF(0, 0), size), flags, m_text);
+    layout.draw(&painter, QPointF(0, 0));
 }
 
 void LabelNode::draw(QPainter &painter) const
