@@ -1,74 +1,19 @@
 #include "app/overlay/PetScene.h"
+#include "app/PetFixtures.h"
 #include "app/overlay/LabelNode.h"
 #include "app/overlay/RainScene.h"
 #include "support/ScriptedRandom.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <unistd.h>
 
 using namespace pomelet;
+using pomelet::test::LogCapture;
+using pomelet::test::markerColor;
+using pomelet::test::petOf;
 
 namespace {
-
-// Collects what the program writes to standard error while it lives.
-class LogCapture
-{
-public:
-    LogCapture() : m_path(m_dir.filePath("stderr.txt"))
-    {
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        m_file = std::fopen(m_path.toLocal8Bit().constData(), "w");
-        dup2(fileno(m_file), STDERR_FILENO);
-    }
-    ~LogCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        QFile file(m_path);
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        std::fclose(m_file);
-        m_saved = -1;
-    }
-    QTemporaryDir m_dir;
-    QString m_path;
-    FILE *m_file = nullptr;
-    int m_saved = -1;
-};
-
-const QColor markerColor(255, 255, 0);
-
-// Every animation: a body colour with a yellow stripe on the image's left edge, so that
-// mirroring shows.
-ComposedPet petOf(QColor body)
-{
-    QImage frame(48, 48, QImage::Format_RGBA8888_Premultiplied);
-    frame.fill(body);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 6; ++x)
-            frame.setPixelColor(x, y, markerColor);
-    ComposedPet pet;
-    for (PetAnimation anim : allPetAnimations)
-        pet.frames[std::string(rawValue(anim))] = {frame, frame};
-    pet.frameWidth = 48;
-    pet.frameHeight = 48;
-    return pet;
-}
 
 StickerShow stickerOf(StickerEffect effect, QSizeF size = {64, 64}, int frames = 1,
                       std::int64_t loop = 0)

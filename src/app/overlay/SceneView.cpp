@@ -20,6 +20,16 @@ double areaOf(const QRegion &region)
     return area;
 }
 
+template <class F>
+void guarded(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        Log::error(std::string("overlay: mouse event failed: ") + e.what());
+    }
+}
+
 } // namespace
 
 SceneView::SceneView(Scene &scene, const Clock &clock, QWidget *parent)
@@ -78,22 +88,23 @@ void SceneView::resizeEvent(QResizeEvent *event)
     m_scene.setSize(QSizeF(size()));
 }
 
+// The scene's mouse hooks call out to the controller; nothing may escape the event handler.
 void SceneView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        m_scene.mouseDown(m_scene.fromDevice(event->position()));
+        guarded([&] { m_scene.mouseDown(m_scene.fromDevice(event->position())); });
 }
 
 void SceneView::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton)
-        m_scene.mouseDragged(m_scene.fromDevice(event->position()));
+        guarded([&] { m_scene.mouseDragged(m_scene.fromDevice(event->position())); });
 }
 
 void SceneView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        m_scene.mouseUp(m_scene.fromDevice(event->position()));
+        guarded([&] { m_scene.mouseUp(m_scene.fromDevice(event->position())); });
 }
 
 } // namespace pomelet
