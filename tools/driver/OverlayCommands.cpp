@@ -4,7 +4,8 @@
 // output ("click mine", "click theirs"); --report prints the pets' hit boxes in screen points,
 // --seconds ends the run and prints the overlay's counters as one JSON line, --hide-after hides
 // the pets part-way so that the counters show what runs while hidden, --still keeps the pair
-// in place.
+// in place and --walking keeps it on the move; --plain leaves out the partner's stickers,
+// notes and hearts.
 #include "driver/DriverRegistry.h"
 
 #include "app/overlay/OverlayController.h"
@@ -33,6 +34,8 @@ struct Options
     bool partner = false;
     bool still = false;
     bool report = false;
+    bool walking = false;
+    bool plain = false;
     std::optional<double> seconds;
     std::optional<double> hideAfter;
 };
@@ -55,6 +58,10 @@ std::optional<Options> parse(const std::vector<std::string> &args)
             options.partner = true;
         } else if (a == "--still") {
             options.still = true;
+        } else if (a == "--plain") {
+            options.plain = true;
+        } else if (a == "--walking") {
+            options.walking = true;
         } else if (a == "--report") {
             options.report = true;
         } else if (a == "--seconds") {
@@ -135,8 +142,8 @@ int runOverlay(const std::vector<std::string> &args)
 {
     const std::optional<Options> parsed = parse(args);
     if (!parsed) {
-        std::fputs("usage: pomelet-driver overlay [--partner] [--still] [--report] "
-                   "[--seconds N] [--hide-after N]\n",
+        std::fputs("usage: pomelet-driver overlay [--partner] [--still|--walking] [--plain] "
+                   "[--report] [--seconds N] [--hide-after N]\n",
                    stderr);
         return 2;
     }
@@ -154,6 +161,8 @@ int runOverlay(const std::vector<std::string> &args)
     PetScene &scene = overlay.scene();
     if (options.still)
         scene.pair().setIdlePause({1e9, 1e9});
+    else if (options.walking)
+        scene.pair().setIdlePause({0.2, 0.6});
     overlay.setOnSelfPoke([&] {
         say("click mine");
         scene.react(PetEvent::poke(PokeKind::Boop), PetSide::Theirs);
@@ -174,7 +183,8 @@ int runOverlay(const std::vector<std::string> &args)
         if (theirs == Recipe::defaultRecipe())
             theirs.name = "Partner";
         overlay.setRecipe(theirs, PetSide::Theirs);
-        scene.pair().setHearts(true);
+        if (!options.plain)
+            scene.pair().setHearts(true);
     } else {
         scene.setMe("", PresenceState::Active);
     }
@@ -200,7 +210,7 @@ int runOverlay(const std::vector<std::string> &args)
             overlay.showSticker(show, PetSide::Theirs);
         }
     });
-    if (options.partner)
+    if (options.partner && !options.plain)
         partnerTimer.start(7000);
 
     if (options.report)
@@ -243,7 +253,9 @@ int runOverlay(const std::vector<std::string> &args)
 }
 
 const bool registered = registerCommand(
-    "overlay", "[--partner] [--still] [--report] [--seconds N] [--hide-after N]", runOverlay);
+    "overlay",
+    "[--partner] [--still|--walking] [--plain] [--report] [--seconds N] [--hide-after N]",
+    runOverlay);
 
 } // namespace
 

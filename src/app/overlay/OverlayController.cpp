@@ -90,9 +90,10 @@ OverlayController::OverlayController(Environment environment, QObject *parent)
     m_view->installEventFilter(this);
     followDrawnShape(*m_view);
 
-    m_mouseTimer.setInterval(mouseInterval);
-    connect(&m_mouseTimer, &QTimer::timeout, this,
-            [this] { guarded("click-through", [this] { updateMousePassThrough(); }); });
+    connect(m_view.get(), &SceneView::frameStepped, this, [this] {
+        if (m_tracking)
+            guarded("click-through", [this] { updateMousePassThrough(); });
+    });
     m_watchdog.setInterval(watchdogInterval);
     connect(&m_watchdog, &QTimer::timeout, this,
             [this] { guarded("watchdog", [this] { checkServerFrame(); }); });
@@ -288,12 +289,12 @@ void OverlayController::startMouseTracking()
 {
     stopMouseTracking();
     m_buttonUpTicks = 0;
-    m_mouseTimer.start();
+    m_tracking = true;
 }
 
 void OverlayController::stopMouseTracking()
 {
-    m_mouseTimer.stop();
+    m_tracking = false;
     if (!m_inputRegion.isEmpty()) {
         m_inputRegion = QRegion();
         m_env.platform.shape->setInputRegion(*m_view, m_inputRegion);

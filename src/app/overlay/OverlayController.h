@@ -43,8 +43,7 @@ public:
         static Environment system();
     };
 
-    static constexpr int mouseInterval = 1000 / 30; // ms
-    static constexpr int watchdogInterval = 2000;   // ms
+    static constexpr int watchdogInterval = 2000; // ms
     // Corrections of the window's place in a row that the window server undoes before the
     // overlay stops fighting it.
     static constexpr int repairLimit = 3;
@@ -78,11 +77,12 @@ public:
     // The visible frame of the chosen display, or 1440 × 900 at the origin without a screen.
     QRect targetFrame() const;
     bool isTakingClicks() const { return m_takingClicks; }
-    bool isTracking() const { return m_mouseTimer.isActive(); }
+    bool isTracking() const { return m_tracking; }
     bool isWatching() const { return m_watchdog.isActive(); }
     const QRegion &inputRegion() const { return m_inputRegion; }
 
-    // Run by the screen observers, the click-through timer and the watchdog; public so that
+    // Run by the screen observers, every frame (the click-through check shares the frame's
+    // 30 Hz tick, so that the process wakes once per frame) and the watchdog; public so that
     // tests can step them.
     void layout(bool force);
     void updateMousePassThrough();
@@ -120,7 +120,7 @@ private:
     std::unique_ptr<PetScene> m_scene;
     std::unique_ptr<SceneView> m_view;
     QPointer<RainLayer> m_rain;
-    QTimer m_mouseTimer;
+    bool m_tracking = false;
     QTimer m_watchdog;
     std::map<PetSide, Recipe> m_recipes;
     bool m_visible = false;

@@ -6,6 +6,7 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <X11/Xlib.h>
@@ -158,16 +159,28 @@ void X11OverlayPlatform::markAsOverlay(QWidget &window)
 
 PointerState X11OverlayPlatform::state()
 {
-    PointerState state;
-    xcb_query_pointer_reply_t *reply =
-        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
-    if (reply) {
+    // Asked 30 times a second: waiting for the server's answer would wake the process three
+    // or four times per frame. The answer to the previous frame's question is read without
+    // waiting and the next question goes out, so the state is at most one frame old. Only the
+    // very first answer is waited for.
+    void *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (!m_pointerRequest) {
+        reply =
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), &error);
+    } else if (!xcb_poll_for_reply(m_connection, *m_pointerRequest, &reply, &error)) {
+        return m_pointer; // not here yet: keep the last state and the question
+    }
+    if (auto *pointer = static_cast<xcb_query_pointer_reply_t *>(reply)) {
         const double ratio = qGuiApp->devicePixelRatio();
-        state.position = QPoint(int(reply->root_x / ratio), int(reply->root_y / ratio));
-        state.leftButtonDown = (reply->mask & XCB_BUTTON_MASK_1) != 0;
+        m_pointer.position = QPoint(int(pointer->root_x / ratio), int(pointer->root_y / ratio));
+        m_pointer.leftButtonDown = (pointer->mask & XCB_BUTTON_MASK_1) != 0;
     }
     std::free(reply);
-    return state;
+    std::free(error);
+    m_pointerRequest = xcb_query_pointer(m_connection, m_root).sequence;
+    xcb_flush(m_connection);
+    return m_pointer;
 }
 
 } // namespace pomelet

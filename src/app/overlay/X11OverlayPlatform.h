@@ -7,6 +7,7 @@
 #include "app/overlay/OverlayPlatform.h"
 
 #include <cstdint>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -33,6 +34,8 @@ private:
     std::uint32_t m_root = 0;
     std::uint32_t m_compositorSelection = 0;
     bool m_hasXFixes = false;
+    std::optional<unsigned int> m_pointerRequest;
+    PointerState m_pointer;
 };
 
 } // namespace pomelet
