@@ -84,7 +84,7 @@ TEST(AnimSpec, timingBoundsFramesRateAndElapsedTime)
     const double inf = std::numeric_limits<double>::infinity();
     struct Case
     {
-        AnimSpec spec;
+        AnimSpec entry;
         double elapsed;
         std::int64_t frame;
     };
@@ -103,8 +103,8 @@ TEST(AnimSpec, timingBoundsFramesRateAndElapsedTime)
         {{"a", 0, 6, inf, true}, 0.0, 0},    // infinity × 0 is NaN: frame 0
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.spec.frameIndex(c.elapsed), c.frame)
-            << c.spec.frames << " frames at " << c.spec.fps << " after " << c.elapsed;
+        EXPECT_EQ(c.entry.frameIndex(c.elapsed), c.frame)
+            << c.entry.frames << " frames at " << c.entry.fps << " after " << c.elapsed;
 
     EXPECT_DOUBLE_EQ(defaultSpec(PetAnimation::Happy).cycleDuration(), 0.6);
     EXPECT_EQ((AnimSpec{"a", 0, 0, 0.0, true}.cycleDuration()), 1.0);

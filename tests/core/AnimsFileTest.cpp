@@ -49,7 +49,7 @@ TEST(AnimsFile, readerCases)
     };
     const AnimSpec walk{"walk", 1, 6, 8.0, true};
     const Case cases[] = {
-        {"empty list: no specs", "[]", 48, 48, 8, {}},
+        {"empty list: no entries", "[]", 48, 48, 8, {}},
         {"list rows: position for unknown names, built-in row for known ones",
          R"([{"name": "custom"}, {"name": "walk"}])",
          48,
@@ -68,7 +68,7 @@ TEST(AnimsFile, readerCases)
          48,
          8,
          {{"b", 0, 1, 4.0, true}, {"a", 3, 1, 4.0, true}}},
-        {"object entry named by its key; defaults follow the spec's own name only",
+        {"object entry named by its key; defaults follow the entry's own name only",
          R"({"anims": {"walk": {"frames": 8}}})",
          48,
          48,
@@ -167,7 +167,7 @@ TEST(AnimsFile, writtenTableReadsBack)
     EXPECT_EQ(
         PomeletJSON::decode<AnimsFile>(PomeletJSON::encodePretty(AnimsFile::builtIn().toJson())),
         AnimsFile::builtIn());
-    // Without specs it comes back as the built-in ten.
+    // Without entries it comes back as the built-in ten.
     const AnimsFile none(48, 48, 8, {});
     EXPECT_EQ(PomeletJSON::decode<AnimsFile>(PomeletJSON::encodeCompact(none.toJson())),
               AnimsFile::builtIn());

@@ -43,17 +43,17 @@ std::int64_t AnimSpec::frameIndex(double elapsed) const
 AnimSpec AnimSpec::fromJson(const JsonValue &value)
 {
     const JsonObject o = value.asObject();
-    AnimSpec spec;
-    spec.name = o.optionalString("name").value_or("");
-    if (auto animation = petAnimationFromRawValue(spec.name))
-        spec = defaultSpec(*animation);
+    AnimSpec entry;
+    entry.name = o.optionalString("name").value_or("");
+    if (auto animation = petAnimationFromRawValue(entry.name))
+        entry = defaultSpec(*animation);
     else
-        spec.row = -1;
-    spec.row = o.decodeLenientInt("row").value_or(spec.row);
-    spec.frames = o.decodeLenientInt("frames").value_or(spec.frames);
-    spec.fps = o.optionalDouble("fps").value_or(spec.fps);
-    spec.loop = o.optionalBool("loop").value_or(spec.loop);
-    return spec;
+        entry.row = -1;
+    entry.row = o.decodeLenientInt("row").value_or(entry.row);
+    entry.frames = o.decodeLenientInt("frames").value_or(entry.frames);
+    entry.fps = o.optionalDouble("fps").value_or(entry.fps);
+    entry.loop = o.optionalBool("loop").value_or(entry.loop);
+    return entry;
 }
 
 Json AnimSpec::toJson() const

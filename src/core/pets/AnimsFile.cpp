@@ -12,42 +12,42 @@ namespace {
 
 std::vector<AnimSpec> builtInSpecs()
 {
-    std::vector<AnimSpec> specs;
+    std::vector<AnimSpec> entries;
     for (PetAnimation animation : allPetAnimations)
-        specs.push_back(defaultSpec(animation));
-    return specs;
+        entries.push_back(defaultSpec(animation));
+    return entries;
 }
 
-// Every element read as a spec; one that is not an object fails the whole list.
+// Every element read as a entry; one that is not an object fails the whole list.
 std::vector<AnimSpec> readSpecList(const JsonValue &list)
 {
-    std::vector<AnimSpec> specs;
+    std::vector<AnimSpec> entries;
     for (const JsonValue &element : list.asArray())
-        specs.push_back(AnimSpec::fromJson(element));
-    AnimsFile::fixRows(specs);
-    return specs;
+        entries.push_back(AnimSpec::fromJson(element));
+    AnimsFile::fixRows(entries);
+    return entries;
 }
 
-// An object of name → spec. The key names a spec without a name of its own, and places a
-// spec without a row of its own at that animation's row.
+// An object of name → entry. The key names a entry without a name of its own, and places a
+// entry without a row of its own at that animation's row.
 std::vector<AnimSpec> readSpecObject(const JsonValue &value)
 {
-    std::vector<AnimSpec> specs;
+    std::vector<AnimSpec> entries;
     const Json &json = value.json();
     for (auto it = json.begin(); it != json.end(); ++it) {
-        AnimSpec spec = AnimSpec::fromJson(JsonValue(it.value(), value.path() + "." + it.key()));
-        if (spec.name.empty())
-            spec.name = it.key();
-        if (spec.row < 0) {
+        AnimSpec entry = AnimSpec::fromJson(JsonValue(it.value(), value.path() + "." + it.key()));
+        if (entry.name.empty())
+            entry.name = it.key();
+        if (entry.row < 0) {
             const auto animation = petAnimationFromRawValue(it.key());
-            spec.row = animation ? static_cast<std::int64_t>(*animation) : 0;
+            entry.row = animation ? static_cast<std::int64_t>(*animation) : 0;
         }
-        specs.push_back(std::move(spec));
+        entries.push_back(std::move(entry));
     }
-    return specs;
+    return entries;
 }
 
-// The specs under one key, or none when the key holds nothing usable.
+// The entries under one key, or none when the key holds nothing usable.
 std::vector<AnimSpec> specsUnder(const JsonObject &o, std::string_view key)
 {
     const Json *value = o.find(key);

@@ -1,5 +1,5 @@
 // The animation table of the pet sheets (pets/anims.json): the cell size, the cells per row
-// and one spec per animation, kept sorted by sheet row. Lookups by name fall back to the
+// and one entry per animation, kept sorted by sheet row. Lookups by name fall back to the
 // built-in table, so a sparse or empty file still animates every pet.
 #pragma once
 
@@ -23,7 +23,7 @@ class AnimsFile
 public:
     // The built-in table: 48 × 48 cells, 8 columns, the ten animations in row order.
     AnimsFile();
-    // Sorts the specs by row, keeping the given order among equal rows.
+    // Sorts the entries by row, keeping the given order among equal rows.
     AnimsFile(std::int64_t frameWidth, std::int64_t frameHeight, std::int64_t columns,
               std::vector<AnimSpec> anims);
 
@@ -34,7 +34,7 @@ public:
     std::int64_t columns() const { return m_columns; }
     const std::vector<AnimSpec> &anims() const { return m_anims; }
 
-    // The first spec of that name in row order, else the built-in one of that name, else none.
+    // The first entry of that name in row order, else the built-in one of that name, else none.
     std::optional<AnimSpec> spec(std::string_view name) const;
     AnimSpec spec(PetAnimation animation) const;
 
@@ -42,10 +42,10 @@ public:
     // never wraps into another row.
     std::optional<PixelRect> frameRect(std::string_view anim, std::int64_t frame) const;
 
-    // Specs with a negative row take their position in the list as read.
+    // Entries with a negative row take their position in the list as read.
     static void fixRows(std::vector<AnimSpec> &anims);
 
-    // Either a list of specs or an object (see AnimsFile.cpp). Fails only when the top level
+    // Either a list of entries or an object (see AnimsFile.cpp). Fails only when the top level
     // is neither an object nor a list of objects.
     static AnimsFile fromJson(const JsonValue &value);
     Json toJson() const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace pomelet::Recolor {
 
@@ -71,6 +72,19 @@ public:
 
     void apply(std::uint8_t *p)
     {
+        // Soft edges repeat one colour at one alpha: the last answer is kept.
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p, 4);
+        if (pixel != m_lastIn) {
+            m_lastIn = pixel;
+            m_lastOut = recolored(p);
+        }
+        std::memcpy(p, &m_lastOut, 4);
+    }
+
+private:
+    std::uint32_t recolored(const std::uint8_t *p)
+    {
         const std::uint8_t alpha = p[3];
         if (m_entries.empty())
             m_entries.resize(256 * m_map.size());
@@ -86,20 +100,17 @@ public:
             m_ready[alpha] = true;
         }
         const RGBColor stored{p[0], p[1], p[2]};
-        for (std::size_t i = 0; i < m_map.size(); ++i) {
-            if (row[i].key == stored) {
-                p[0] = row[i].replacement.r;
-                p[1] = row[i].replacement.g;
-                p[2] = row[i].replacement.b;
-                return;
-            }
-        }
+        for (std::size_t i = 0; i < m_map.size(); ++i)
+            if (row[i].key == stored)
+                return word(row[i].replacement) | std::uint32_t{alpha} << 24;
+        return word(stored) | std::uint32_t{alpha} << 24;
     }
 
-private:
     const Mapping &m_map;
     std::vector<MappingEntry> m_entries;
     std::array<bool, 256> m_ready{};
+    std::uint32_t m_lastIn = 0; // alpha 0: never a translucent pixel
+    std::uint32_t m_lastOut = 0;
 };
 
 // The pass over whole blocks of four pixels. Entries is a std::array for the usual small
@@ -113,10 +124,21 @@ inline void recolorBlock(std::uint8_t *p, Lanes pixels, const Entries &entries, 
     const Lanes colour = pixels & 0x00FFFFFFu;
     Lanes matched{};
     Lanes replacement{};
-    for (const LaneEntry &e : entries) {
+    const auto compare = [&](const LaneEntry &e) {
         const Lanes hit = reinterpret_cast<Lanes>(colour == e.key);
         matched |= hit;
         replacement |= hit & e.replacement;
+    };
+    if constexpr (requires { std::tuple_size<Entries>::value; }) {
+        // Unrolled, so that the keys stay in registers.
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            (compare(entries[I]), ...);
+        }
+        (std::make_index_sequence<std::tuple_size<Entries>::value>{});
+    } else {
+        for (const LaneEntry &e : entries)
+            compare(e);
     }
     const Lanes visible = reinterpret_cast<Lanes>(alpha != 0u);
     const Lanes opaque = reinterpret_cast<Lanes>(alpha == 0xFF000000u);

@@ -13,13 +13,13 @@ PixelRect frameRect(std::int64_t row, std::int64_t column, std::int64_t frameWid
             frameHeight};
 }
 
-std::vector<PixelRect> frameRects(const AnimSpec &spec, std::int64_t frameWidth,
+std::vector<PixelRect> frameRects(const AnimSpec &entry, std::int64_t frameWidth,
                                   std::int64_t frameHeight)
 {
     std::vector<PixelRect> rects;
-    const std::int64_t count = std::min(spec.frames, maxFrames);
+    const std::int64_t count = std::min(entry.frames, maxFrames);
     for (std::int64_t i = 0; i < count; ++i)
-        rects.push_back(frameRect(spec.row, i, frameWidth, frameHeight));
+        rects.push_back(frameRect(entry.row, i, frameWidth, frameHeight));
     return rects;
 }
 

@@ -16,8 +16,8 @@ inline constexpr std::int64_t maxFrames = 4096;
 
 PixelRect frameRect(std::int64_t row, std::int64_t column, std::int64_t frameWidth,
                     std::int64_t frameHeight);
-// One cell per frame of the spec's row, from the left; empty when it has no frames.
-std::vector<PixelRect> frameRects(const AnimSpec &spec, std::int64_t frameWidth,
+// One cell per frame of the entry's row, from the left; empty when it has no frames.
+std::vector<PixelRect> frameRects(const AnimSpec &entry, std::int64_t frameWidth,
                                   std::int64_t frameHeight);
 // One rectangle per frame of a sticker's strip, side by side from the left edge.
 std::vector<PixelRect> stripRects(const Sticker &sticker);
