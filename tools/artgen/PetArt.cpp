@@ -69,19 +69,23 @@ Pose poseFor(int anim, int f)
         break;
     }
     case Walk: {
-        static const int bob[] = {0, 0, -1, 0, 0, -1};
-        static const double lx[] = {2, 1, -1, -2, -1, 1};
-        static const double ly[] = {0, 0, 0, 0, -1, -2};
-        static const double rx[] = {-2, -1, 1, 2, 1, -1};
-        static const double ry[] = {0, -1, -2, 0, 0, 0};
-        static const double sway[] = {0, 1, 1, 0, -1, -1};
+        // Two steps: each foot pushes back on the ground, then swings forward lifted; the
+        // body rises as a foot passes under it and the head follows a frame later.
+        static const int bob[] = {0, -1, -1, 0, -1, -1};
+        static const int headBob[] = {0, 0, -1, 0, 0, -1};
+        static const double lx[] = {3, 1.5, -1.5, -3, -1, 1.5};
+        static const double ly[] = {0, 0, 0, 0, -2, -2};
+        static const double rx[] = {-3, -1, 1.5, 3, 1.5, -1.5};
+        static const double ry[] = {0, -2, -2, 0, 0, 0};
+        static const double sway[] = {0, 1, 1.5, 0, -1, -1.5};
         p.body = {0, bob[f]};
-        p.head = {1, bob[f]};
-        p.footL = {lx[f], ly[f] + bob[f] * 0.0};
+        p.head = {1, headBob[f]};
+        p.footL = {lx[f], ly[f]};
         p.footR = {rx[f], ry[f]};
-        p.pawL = {rx[f] * 0.7, 0};
-        p.pawR = {lx[f] * 0.7, 0};
+        p.pawL = {rx[f] * 0.8, rx[f] > 0 ? -1.0 : 0.0};
+        p.pawR = {lx[f] * 0.8, lx[f] > 0 ? -1.0 : 0.0};
         p.tailSway = sway[f];
+        p.ears = f == 2 || f == 5 ? Ears::Flap : Ears::Up;
         break;
     }
     case Sit: {
@@ -205,6 +209,7 @@ Pose poseFor(int anim, int f)
         p.tailSway = sway[f];
         p.eyes = Eyes::Happy;
         p.heart = f;
+        p.hold = Hold::GroundLeft; // both paws are busy hugging
         break;
     }
     default:
@@ -301,20 +306,20 @@ Mask ringed(const Mask &m)
 
 // ---- base bodies ----
 
-enum class Species { Cat, Bunny, Bear, Pup, Mouse };
+enum class Animal { Cat, Bunny, Bear, Pup, Mouse };
 
 void shadeBody(Canvas &c, const Mask &m, int dx, int dy)
 {
     c.fill(m.rim(dx, dy), Key::bodyShade);
 }
 
-void drawTail(Canvas &c, Species s, const Pose &p)
+void drawTail(Canvas &c, Animal s, const Pose &p)
 {
     const Ellipse b = bodyEllipse(p);
     const double sw = p.tailSway;
     switch (s) {
-    case Species::Cat:
-    case Species::Mouse: {
+    case Animal::Cat:
+    case Animal::Mouse: {
         std::vector<std::pair<double, double>> pts;
         if (p.tail == Tail::Up)
             pts = {{b.cx - 7, b.cy + 3},
@@ -331,44 +336,50 @@ void drawTail(Canvas &c, Species s, const Pose &p)
                    {b.cx - 15.5, b.cy + 4},
                    {b.cx - 13, b.cy + 5.5},
                    {b.cx - 5, b.cy + 5.5}};
-        const double r = s == Species::Cat ? 1.7 : 1.1;
+        const double r = s == Animal::Cat ? 1.7 : 1.1;
         const Mask tail = Mask::polyline(S, S, pts, r);
-        c.part(tail, s == Species::Cat ? Key::body : Key::bodyShade, ink);
-        if (s == Species::Cat) {
+        c.part(tail, s == Animal::Cat ? Key::body : Key::bodyShade, ink);
+        if (s == Animal::Cat) {
             const auto tip = pts.back();
             c.fill(tail & Mask::ellipse(S, S, tip.first, tip.second, 2.6, 2.6), Key::accent);
         }
         break;
     }
-    case Species::Bunny: {
-        const Mask puff = Mask::ellipse(S, S, b.cx - 9.5 + sw * 0.5, b.cy + 3, 3, 3);
+    case Animal::Bunny: {
+        const bool loaf = p.shape == Shape::Loaf;
+        const Mask puff = Mask::ellipse(S, S, loaf ? b.cx - b.rx + 1 : b.cx - 9.5 + sw * 0.5,
+                                        loaf ? b.cy - 1.5 : b.cy + 3, 3, 3);
         c.part(puff, Key::belly, ink);
         break;
     }
-    case Species::Bear: {
-        const Mask nub = Mask::ellipse(S, S, b.cx - 9.2, b.cy + 2.5, 2.2, 2.2);
+    case Animal::Bear: {
+        const bool loaf = p.shape == Shape::Loaf;
+        const Mask nub = Mask::ellipse(S, S, loaf ? b.cx - b.rx + 0.5 : b.cx - 9.2,
+                                       loaf ? b.cy - 1.5 : b.cy + 2.5, 2.2, 2.2);
         c.part(nub, Key::bodyShade, ink);
         break;
     }
-    case Species::Pup: {
+    case Animal::Pup: {
         const double up = p.tail == Tail::Up ? -5 : -1;
-        const Mask tail =
-            Mask::polyline(S, S, {{b.cx - 7, b.cy + 1}, {b.cx - 11 + sw * 1.5, b.cy + up}}, 1.8);
+        const bool loaf = p.shape == Shape::Loaf;
+        const Point root{loaf ? b.cx - b.rx + 4 : b.cx - 7, loaf ? b.cy - 1 : b.cy + 1};
+        const Point tip{root.x - 4 + sw * 1.5, root.y + up - (loaf ? 2 : 0)};
+        const Mask tail = Mask::polyline(S, S, {{root.x, root.y}, {tip.x, tip.y}}, 1.8);
         c.part(tail, Key::body, ink);
-        c.fill(tail & Mask::ellipse(S, S, b.cx - 11 + sw * 1.5, b.cy + up, 1.8, 1.8), Key::belly);
+        c.fill(tail & Mask::ellipse(S, S, tip.x, tip.y, 1.8, 1.8), Key::belly);
         break;
     }
     }
 }
 
-void drawEarsBehind(Canvas &c, Species s, const Pose &p)
+void drawEarsBehind(Canvas &c, Animal s, const Pose &p)
 {
     auto pt = [&](double x, double y) {
         const Point q = headPoint(p, x, y);
         return std::pair<double, double>{q.x, q.y};
     };
     switch (s) {
-    case Species::Cat: {
+    case Animal::Cat: {
         double ltx = 13.5, lty = 4.5, rtx = 35.5, rty = 4.5;
         if (p.ears == Ears::Down) {
             ltx = 9.5, lty = 9, rtx = 39.5, rty = 9;
@@ -391,7 +402,7 @@ void drawEarsBehind(Canvas &c, Species s, const Pose &p)
             Key::blush);
         break;
     }
-    case Species::Bunny: {
+    case Animal::Bunny: {
         Point lt{16, 4}, rt{33, 4};
         if (p.ears == Ears::Down) {
             lt = {8.5, 8.5};
@@ -417,9 +428,9 @@ void drawEarsBehind(Canvas &c, Species s, const Pose &p)
         c.fill(inner(rb, rtp) & right, Key::blush);
         break;
     }
-    case Species::Bear:
-    case Species::Mouse: {
-        const bool mouse = s == Species::Mouse;
+    case Animal::Bear:
+    case Animal::Mouse: {
+        const bool mouse = s == Animal::Mouse;
         const double r = mouse ? 6 : 4.4;
         double ly = mouse ? 11 : 12.5, ry = ly;
         double lx = mouse ? 11.5 : 13.5, rx = mouse ? 37.5 : 35.5;
@@ -451,14 +462,14 @@ void drawEarsBehind(Canvas &c, Species s, const Pose &p)
         }
         break;
     }
-    case Species::Pup:
+    case Animal::Pup:
         break;
     }
 }
 
-void drawEarsFront(Canvas &c, Species s, const Pose &p)
+void drawEarsFront(Canvas &c, Animal s, const Pose &p)
 {
-    if (s != Species::Pup)
+    if (s != Animal::Pup)
         return;
     double ly = 20, lry = 7, tilt = 0;
     if (p.ears == Ears::Flap) {
@@ -479,7 +490,7 @@ void drawEarsFront(Canvas &c, Species s, const Pose &p)
     }
 }
 
-void drawHead(Canvas &c, Species s, const Pose &p)
+void drawHead(Canvas &c, Animal s, const Pose &p)
 {
     const Ellipse h = headEllipse(p);
     const Mask head = h.mask();
@@ -488,8 +499,8 @@ void drawHead(Canvas &c, Species s, const Pose &p)
     c.fill(head.rim(2, -2) - head.rim(1, -1) - Mask::rect(S, S, 0, 0, S, int(h.cy + 3)),
            Key::bodyShade);
 
-    const double muzzleRx = s == Species::Bear ? 5 : (s == Species::Pup ? 5 : 4.2);
-    const double muzzleRy = s == Species::Bear ? 3.3 : 2.8;
+    const double muzzleRx = s == Animal::Bear ? 5 : (s == Animal::Pup ? 5 : 4.2);
+    const double muzzleRy = s == Animal::Bear ? 3.3 : 2.8;
     const Point mz = headPoint(p, 25.5, 26.8);
     c.fill(Mask::ellipse(S, S, mz.x, mz.y, muzzleRx, muzzleRy) & head, Key::belly);
 
@@ -497,24 +508,24 @@ void drawHead(Canvas &c, Species s, const Pose &p)
     c.fill(Mask::ellipse(S, S, cl.x, cl.y, 2, 1.2) & head, Key::blush);
     c.fill(Mask::ellipse(S, S, cr.x, cr.y, 2, 1.2) & head, Key::blush);
 
-    if (s == Species::Cat) {
+    if (s == Animal::Cat) {
         for (const auto &[x, y0, y1] :
              {std::tuple{23, 11, 13}, std::tuple{26, 11, 14}, std::tuple{29, 11, 13}}) {
             for (int y = y0; y <= y1; ++y)
                 if (head.has(x + p.head.dx, y + p.head.dy))
                     c.set(x + p.head.dx, y + p.head.dy, Key::accent);
         }
-    } else if (s == Species::Bunny) {
+    } else if (s == Animal::Bunny) {
         const Point t = headPoint(p, 25.5, 12.5);
         c.fill(Mask::ellipse(S, S, t.x, t.y, 2.2, 1.4) & head, Key::accent);
-    } else if (s == Species::Pup) {
+    } else if (s == Animal::Pup) {
         const Point t = headPoint(p, 21, 14.5);
         c.fill(Mask::ellipse(S, S, t.x, t.y, 4, 3) & head, Key::accent);
         c.fill((Mask::ellipse(S, S, t.x, t.y, 4, 3) & head).rim(1, -1), Key::accentShade);
-    } else if (s == Species::Bear) {
+    } else if (s == Animal::Bear) {
         const Point t = headPoint(p, 25.5, 24.2);
         c.fill(Mask::ellipse(S, S, t.x, t.y, 1.6, 1.0), Key::accentShade);
-    } else if (s == Species::Mouse) {
+    } else if (s == Animal::Mouse) {
         const Point t = headPoint(p, 25.5, 24.4);
         c.fill(Mask::ellipse(S, S, t.x, t.y, 1.5, 1.0), Key::accent);
     }
@@ -527,7 +538,7 @@ void drawArm(Canvas &c, const Arm &arm)
     c.fill(m.rim(1, -1), Key::bodyShade);
 }
 
-void drawBody(Canvas &c, Species s, const Pose &p)
+void drawBody(Canvas &c, Animal s, const Pose &p)
 {
     const Ellipse b = bodyEllipse(p);
     const Mask body = b.mask();
@@ -536,7 +547,7 @@ void drawBody(Canvas &c, Species s, const Pose &p)
     const double bellyRx = p.shape == Shape::Loaf ? b.rx * 0.45 : b.rx * 0.55;
     const double bellyCx = p.shape == Shape::Loaf ? b.cx + 6 : b.cx + 0.5;
     c.fill(Mask::ellipse(S, S, bellyCx, b.cy + 1.5, bellyRx, b.ry * 0.6) & body, Key::belly);
-    if (s == Species::Cat && p.shape == Shape::Loaf) {
+    if (s == Animal::Cat && p.shape == Shape::Loaf) {
         for (int i = 0; i < 3; ++i) {
             const int x = int(b.cx) - 9 + i * 3;
             for (int y = int(b.cy - b.ry) + 1; y <= int(b.cy - b.ry) + 2; ++y)
@@ -546,7 +557,7 @@ void drawBody(Canvas &c, Species s, const Pose &p)
     }
 }
 
-void drawFeet(Canvas &c, Species s, const Pose &p)
+void drawFeet(Canvas &c, Animal s, const Pose &p)
 {
     const Feet feet = feetMasks(p);
     for (const Mask &foot : {feet.left, feet.right}) {
@@ -554,7 +565,7 @@ void drawFeet(Canvas &c, Species s, const Pose &p)
             continue;
         c.part(foot, Key::body, ink);
         c.fill(foot.rim(1, -1), Key::bodyShade);
-        if (s == Species::Bunny || s == Species::Bear)
+        if (s == Animal::Bunny || s == Animal::Bear)
             c.fill(foot.rim(0, -1), Key::accent);
     }
 }
@@ -661,14 +672,16 @@ void drawBook(Canvas &c, const Pose &p)
     }
 }
 
-void drawBase(Canvas &c, Species s, int anim, int frame)
+void drawBase(Canvas &c, Animal s, int anim, int frame)
 {
     const Pose p = poseFor(anim, frame);
     const Arm al = armL(p), ar = armR(p);
-    if (p.tail != Tail::Wrap)
+    // Long tails curl round the front of a sleeping pet; short ones stay behind.
+    const bool tailInFront = p.tail == Tail::Wrap && (s == Animal::Cat || s == Animal::Mouse);
+    if (!tailInFront)
         drawTail(c, s, p);
     drawBody(c, s, p);
-    if (p.tail == Tail::Wrap)
+    if (tailInFront)
         drawTail(c, s, p);
     drawFeet(c, s, p);
     if (!p.armsOverHead) {
@@ -897,12 +910,14 @@ void drawOveralls(Canvas &c, const Pose &p)
 
 void drawScarf(Canvas &c, const Pose &p)
 {
+    // Wrapped where the head meets the body, also when the head leans or lies down.
     const Ellipse h = headEllipse(p);
+    const Ellipse b = bodyEllipse(p);
     const double neck = h.cy + h.ry - 1;
-    const Mask band = Mask::ellipse(S, S, h.cx, neck, 9.5, 2.6);
+    const double cx = (h.cx + b.cx) / 2;
+    const Mask band = Mask::ellipse(S, S, cx, neck, 9.5, 2.6);
     const double sway = p.tailSway * 0.8;
-    const Mask end =
-        Mask::polyline(S, S, {{h.cx + 5, neck + 1}, {h.cx + 6.5 + sway, neck + 7}}, 1.6);
+    const Mask end = Mask::polyline(S, S, {{cx + 5, neck + 1}, {cx + 6.5 + sway, neck + 7}}, 1.6);
     const Mask scarf = band | end;
     c.part(scarf, Key::accent, ink);
     for (int y = 0; y < S; ++y)
@@ -910,6 +925,16 @@ void drawScarf(Canvas &c, const Pose &p)
             if (scarf.has(x, y) && ((x + (end.has(x, y) ? y : 0)) / 2) % 2 == 0)
                 c.set(x, y, Key::accentShade);
     c.fill(band.rim(0, -1) - end, Key::accentShade);
+}
+
+// Clothes are worked out where the body stands in the frame, then stored where it rests: the
+// renderer moves this layer by the body offset.
+void drawClothes(Canvas &c, int anim, int frame, void (*draw)(Canvas &, const Pose &))
+{
+    const Pose p = poseFor(anim, frame);
+    Canvas placed(S, S);
+    draw(placed, p);
+    c.over(placed, -p.body.dx, -p.body.dy);
 }
 
 // ---- accessories ----
@@ -1022,7 +1047,7 @@ void drawHeld(Canvas &c, const std::string &id, int anim, int frame)
     } else if (id == "balloon") {
         const Point paw{at.x + ox, at.y + oy};
         const int bob = (frame % 4 == 1 || frame % 4 == 2) ? -1 : 0;
-        Point top{paw.x - 5, std::max(8.0 + oy, paw.y - 19) + bob};
+        Point top{paw.x - 7, std::max(8.0 + oy, paw.y - 19) + bob};
         if (onGround)
             top = {paw.x + 1, paw.y - 22 + bob};
         const int bx = int(std::lround(top.x)) - 4, by = int(std::lround(top.y)) - 4;
@@ -1070,11 +1095,11 @@ std::vector<Item> makeItems(LayerKind kind)
     };
     switch (kind) {
     case LayerKind::Bases:
-        add("cat", "Cat", [](Canvas &c, int a, int f) { drawBase(c, Species::Cat, a, f); });
-        add("bunny", "Bunny", [](Canvas &c, int a, int f) { drawBase(c, Species::Bunny, a, f); });
-        add("bear", "Bear", [](Canvas &c, int a, int f) { drawBase(c, Species::Bear, a, f); });
-        add("pup", "Pup", [](Canvas &c, int a, int f) { drawBase(c, Species::Pup, a, f); });
-        add("mouse", "Mouse", [](Canvas &c, int a, int f) { drawBase(c, Species::Mouse, a, f); });
+        add("cat", "Cat", [](Canvas &c, int a, int f) { drawBase(c, Animal::Cat, a, f); });
+        add("bunny", "Bunny", [](Canvas &c, int a, int f) { drawBase(c, Animal::Bunny, a, f); });
+        add("bear", "Bear", [](Canvas &c, int a, int f) { drawBase(c, Animal::Bear, a, f); });
+        add("pup", "Pup", [](Canvas &c, int a, int f) { drawBase(c, Animal::Pup, a, f); });
+        add("mouse", "Mouse", [](Canvas &c, int a, int f) { drawBase(c, Animal::Mouse, a, f); });
         break;
     case LayerKind::Eyes: {
         auto eyes = [&](std::string id, std::string name, EyeStyle style) {
@@ -1101,10 +1126,11 @@ std::vector<Item> makeItems(LayerKind kind)
         break;
     }
     case LayerKind::Outfits:
-        add("scarf", "Scarf", [](Canvas &c, int a, int f) { drawScarf(c, poseFor(a, f)); });
-        add("sweater", "Sweater", [](Canvas &c, int a, int f) { drawSweater(c, poseFor(a, f)); });
+        add("scarf", "Scarf", [](Canvas &c, int a, int f) { drawClothes(c, a, f, drawScarf); });
+        add("sweater", "Sweater",
+            [](Canvas &c, int a, int f) { drawClothes(c, a, f, drawSweater); });
         add("overalls", "Overalls",
-            [](Canvas &c, int a, int f) { drawOveralls(c, poseFor(a, f)); });
+            [](Canvas &c, int a, int f) { drawClothes(c, a, f, drawOveralls); });
         break;
     case LayerKind::Accessories:
         add("bow", "Bow", [](Canvas &c, int, int) { c.stamp(29, 7, bowMap, accessoryLegend()); });

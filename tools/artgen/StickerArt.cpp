@@ -9,7 +9,6 @@ namespace pomelet::artgen::StickerArt {
 namespace {
 
 constexpr int F = frameSize;
-constexpr double pi = 3.14159265358979323846;
 
 // Sticker colours: fixed, bright enough to read on any desktop.
 constexpr Rgba pink = rgb(0xFF8FAB);
@@ -225,10 +224,15 @@ void blush(Canvas &c, int f)
 
 void loveLetter(Canvas &c, int f)
 {
+    // The flap opens (frames 1–2) and the heart rises out of the envelope (3–5).
     const Mask body = Mask::rect(F, F, 12, 30, 51, 54);
-    // The flap opens (frames 1–2) and the heart rises out (3–5).
+    const Mask openFlap = Mask::polygon(F, F, {{12, 30.5}, {52, 30.5}, {32, 16}});
+    if (f >= 2) {
+        c.part(openFlap, creamShade, ink);
+        c.fill(openFlap.rim(0, 1), cream);
+    }
     if (f >= 3) {
-        static const double hy[] = {0, 0, 0, 28, 20, 16};
+        static const double hy[] = {0, 0, 0, 27, 19, 13};
         drawHeart(c, 32, hy[f], 9);
     }
     c.part(body, cream, ink);
@@ -242,10 +246,6 @@ void loveLetter(Canvas &c, int f)
     } else if (f == 1) {
         const Mask flap = Mask::polygon(F, F, {{12, 30}, {52, 30}, {32, 37}});
         c.part(flap, creamShade, ink);
-    } else {
-        const Mask flap = Mask::polygon(F, F, {{12, 30.5}, {52, 30.5}, {32, 16}});
-        c.part(flap, creamShade, ink);
-        c.fill(flap.rim(0, 1), cream);
     }
     if (f == 5) {
         sparkleAt(c, 12, 14, true);
@@ -265,11 +265,12 @@ void coffeeCup(Canvas &c, int f)
     const Mask top = Mask::ellipse(F, F, 31, 30, 15, 3.5);
     c.part(top, coffee, ink);
     drawHeart(c, 31, 42, 5, cream, creamShade);
+    // Steam wiggles through a fixed table, so no libm rounding can move a pixel.
+    static const double wiggle[] = {0, 2, 2.5, 1, -1, -2.5, -2, -0.5};
     for (int i = 0; i < 2; ++i) {
-        const double phase = (f + i * 2) * pi / 2;
         std::vector<std::pair<double, double>> pts;
         for (int k = 0; k <= 6; ++k)
-            pts.push_back({25 + i * 12 + 2.5 * std::sin(phase + k * 0.9), 24 - k * 2.6});
+            pts.push_back({25 + i * 12 + wiggle[(k + f * 2 + i * 4) % 8], 24 - k * 2.6});
         c.fill(Mask::polyline(F, F, pts, 1.1), rgb(0xD8DEEA));
     }
 }
@@ -313,11 +314,17 @@ void goodNight(Canvas &c, int f)
 void sunshine(Canvas &c, int f)
 {
     const Mask core = Mask::ellipse(F, F, 32, 32, 15, 15);
+    // Ray directions every 22.5 degrees (cosine, sine), written out rather than computed.
+    static const double dirs[16][2] = {
+        {1, 0},  {0.92388, 0.38268},   {0.70711, 0.70711},   {0.38268, 0.92388},
+        {0, 1},  {-0.38268, 0.92388},  {-0.70711, 0.70711},  {-0.92388, 0.38268},
+        {-1, 0}, {-0.92388, -0.38268}, {-0.70711, -0.70711}, {-0.38268, -0.92388},
+        {0, -1}, {0.38268, -0.92388},  {0.70711, -0.70711},  {0.92388, -0.38268}};
     for (int i = 0; i < 8; ++i) {
-        const double a = i * pi / 4 + (f % 2) * pi / 8;
+        const double *d = dirs[i * 2 + f % 2];
         const double len = (i + f) % 2 ? 26 : 23;
-        c.part(Mask::capsule(F, F, 32 + 18 * std::cos(a), 32 + 18 * std::sin(a),
-                             32 + len * std::cos(a), 32 + len * std::sin(a), 2.2),
+        c.part(Mask::capsule(F, F, 32 + 18 * d[0], 32 + 18 * d[1], 32 + len * d[0], 32 + len * d[1],
+                             2.2),
                sun, ink);
     }
     c.part(core, sun, ink);
