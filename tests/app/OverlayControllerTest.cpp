@@ -222,6 +222,9 @@ TEST_F(OverlayControllerTest, watchdogRepairsAMovedWindowButStopsFightingTheServ
     platform.serverFrame = QRect(0, 25, 1512, 958); // one point taller
     overlay.checkServerFrame();
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    overlay.setScreenLocked(true); // never raised over the lock screen
+    platform.serverFrame = QRect(40, 25, 1512, 957);
+    overlay.checkServerFrame();
     const std::string moved = "[pomelet] overlay: window server has the panel at (0.0, 26.0, "
                               "1512.0, 957.0), expected (0.0, 25.0, 1512.0, 957.0); moving it "
                               "back\n";
