@@ -5,6 +5,7 @@
 #include "app/overlay/PetRenderer.h"
 #include "app/support/Log.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -367,8 +368,13 @@ void OverlayController::checkServerFrame()
         return;
     Log::info("overlay: window server has the panel at " + rectText(*actual) + ", expected " +
               rectText(target) + "; moving it back");
-    // Qt skips a geometry it believes the window already has: nudge it first.
-    applyGeometry(target.translated(0, -1));
+    // Qt skips a geometry it believes the window already has: nudge it first. The server's
+    // late confirmation of the nudge is the overlay's own doing, not a move to undo.
+    if (m_view->geometry() == target) {
+        m_nudge = target.translated(0, -1);
+        m_nudgeAge.start();
+        applyGeometry(*m_nudge);
+    }
     applyGeometry(target);
     raisePanel();
 }
@@ -376,8 +382,12 @@ void OverlayController::checkServerFrame()
 bool OverlayController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view.get() && !m_applyingGeometry &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_visible)
-        guarded("layout", [this] { layout(false); });
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_visible) {
+        const bool ownNudge =
+            m_nudge && m_nudgeAge.elapsed() < 1000 && m_view->geometry() == *m_nudge;
+        if (!ownNudge)
+            guarded("layout", [this] { layout(false); });
+    }
     return QObject::eventFilter(watched, event);
 }
 

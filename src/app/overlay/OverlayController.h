@@ -14,6 +14,7 @@
 #include "app/overlay/SceneView.h"
 #include "app/overlay/ScreenSource.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -128,6 +129,8 @@ private:
     PetScale m_petScale = PetScale::Automatic;
     bool m_screenLocked = false;
     bool m_applyingGeometry = false;
+    std::optional<QRect> m_nudge;
+    QElapsedTimer m_nudgeAge;
     int m_repairs = 0;
     bool m_gaveUpLogged = false;
     bool m_takingClicks = false;
