@@ -1,0 +1,307 @@
+#include "app/overlay/OverlayController.h"
+
+#include "app/PetFixtures.h"
+#include "support/ScriptedRandom.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace pomelet;
+using pomelet::test::LogCapture;
+using pomelet::test::petOf;
+
+namespace {
+
+class FakeScreens final : public ScreenSource
+{
+public:
+    QList<ScreenEntry> screens() const override { return entries; }
+    QList<ScreenEntry> entries;
+};
+
+ScreenEntry monitor(const QString &output, QRect geometry, QRect available, bool primary)
+{
+    ScreenEntry entry;
+    entry.outputName = output;
+    entry.geometry = geometry;
+    entry.availableGeometry = available;
+    entry.isPrimary = primary;
+    return entry;
+}
+
+class FakePlatform final : public WindowShape, public WindowServer, public PointerSource
+{
+public:
+    void setInputRegion(QWidget &, const QRegion &region) override
+    {
+        input = region;
+        ++inputWrites;
+    }
+    void setDrawnRegion(QWidget &, const std::optional<QRegion> &region) override
+    {
+        drawn = region;
+    }
+    bool compositorRunning() override { return compositor; }
+    std::optional<QRect> frameOf(QWidget &) override { return serverFrame; }
+    void markAsOverlay(QWidget &) override { ++marks; }
+    PointerState state() override { return pointer; }
+
+    QRegion input;
+    int inputWrites = 0;
+    std::optional<QRegion> drawn;
+    bool compositor = true;
+    std::optional<QRect> serverFrame;
+    int marks = 0;
+    PointerState pointer{{-100, -100}, false};
+};
+
+const QRect laptopFrame(0, 0, 1512, 982);
+const QRect laptopVisible(0, 25, 1512, 957);
+
+class OverlayControllerTest : public ::testing::Test
+{
+protected:
+    OverlayControllerTest()
+    {
+        screens.entries = {monitor("eDP-1", laptopFrame, laptopVisible, true)};
+    }
+    OverlayController::Environment environment()
+    {
+        return {&screens,
+                {&platform, &platform, &platform},
+                &clock,
+                AnyRandom(test::ScriptedRandom{}),
+                [this](const Recipe &recipe) {
+                    ++composed;
+                    return petOf(recipe.name.empty() ? Qt::red : Qt::blue);
+                },
+                AnimsFile::builtIn()};
+    }
+    void frames(OverlayController &overlay, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1.0 / 30);
+            overlay.view().stepFrame();
+        }
+    }
+    // Global point over one's own pet, a little above its feet.
+    QPoint overMyPet(OverlayController &overlay)
+    {
+        const QPointF feet = overlay.scene().mine().root->position();
+        const QRect frame = overlay.view().geometry();
+        return frame.topLeft() + QPoint(int(feet.x()), frame.height() - int(feet.y()) - 20);
+    }
+
+    FakeScreens screens;
+    FakePlatform platform;
+    ManualClock clock;
+    int composed = 0;
+};
+
+TEST_F(OverlayControllerTest, showsOverTheVisibleFrameAndHidingStopsEveryTimer)
+{
+    OverlayController overlay(environment());
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_TRUE(overlay.view().isPaused());
+    EXPECT_FALSE(overlay.isTracking());
+    overlay.setVisible(false); // a first hide changes nothing
+    EXPECT_FALSE(overlay.view().isVisible());
+
+    {
+        LogCapture capture;
+        overlay.setVisible(true);
+        overlay.setVisible(true);
+        // The scene starts without a screen height; the first layout gives it one.
+        EXPECT_EQ(capture.text().toStdString(),
+                  "[pomelet] overlay: pet scale automatic → 2× on a 982pt screen\n");
+    }
+    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    EXPECT_TRUE(overlay.view().isVisible());
+    EXPECT_FALSE(overlay.view().isPaused());
+    EXPECT_TRUE(overlay.isTracking());
+    EXPECT_TRUE(overlay.isWatching());
+    EXPECT_EQ(platform.marks, 1);
+    EXPECT_TRUE(platform.input.isEmpty()); // click-through from the start
+    EXPECT_EQ(overlay.scene().size(), QSizeF(1512, 957));
+
+    overlay.setVisible(false);
+    EXPECT_FALSE(overlay.view().isVisible());
+    EXPECT_TRUE(overlay.view().isPaused());
+    EXPECT_FALSE(overlay.isTracking());
+    EXPECT_FALSE(overlay.isWatching());
+}
+
+TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
+{
+    OverlayController overlay(environment());
+    overlay.setVisible(true);
+    const QRect externalVisible(1512, 0, 1920, 1050);
+    LogCapture capture;
+    overlay.setDisplay(QStringLiteral("output:HDMI-1")); // not connected yet
+    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    EXPECT_EQ(overlay.displayUUID(), QStringLiteral("output:HDMI-1"));
+    screens.entries.append(monitor("HDMI-1", QRect(1512, 0, 1920, 1080), externalVisible, false));
+    overlay.layout(true); // what a screen change runs
+    EXPECT_EQ(overlay.view().geometry(), externalVisible);
+    overlay.setPetScale(PetScale::Large);
+    EXPECT_EQ(overlay.scene().petScale(), 4);
+    EXPECT_EQ(capture.text().toStdString(),
+              "[pomelet] overlay: HDMI-1 (1512.0, 0.0, 1920.0, 1050.0)\n"
+              "[pomelet] overlay: pet scale large → 4× on a 1080pt screen\n");
+}
+
+TEST_F(OverlayControllerTest, takesClicksOnlyOverAPetAndSaysSoOncePerChange)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    overlay.setVisible(true);
+    frames(overlay, 2);
+    LogCapture capture;
+    platform.pointer.position = overMyPet(overlay);
+    overlay.updateMousePassThrough();
+    overlay.updateMousePassThrough();
+    EXPECT_TRUE(overlay.isTakingClicks());
+    // The input shape is the pet's hit box, in window points.
+    const QPointF feet = overlay.scene().mine().root->position();
+    const QSizeF size = overlay.scene().mine().size();
+    const QRect box = QRectF(feet.x() - 0.35 * size.width(), 957 - feet.y() - 0.8 * size.height(),
+                             0.7 * size.width(), 0.8 * size.height())
+                          .toAlignedRect();
+    EXPECT_EQ(platform.input, QRegion(box));
+    platform.pointer.position = QPoint(5, 30);
+    overlay.updateMousePassThrough();
+    overlay.updateMousePassThrough();
+    EXPECT_TRUE(platform.input.isEmpty());
+    EXPECT_EQ(capture.text().toStdString(),
+              "[pomelet] overlay: taking clicks (pet under the cursor)\n"
+              "[pomelet] overlay: click-through\n");
+}
+
+TEST_F(OverlayControllerTest, aPressWhoseReleaseNeverCameIsCancelledAndHidingCancelsOne)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    overlay.setVisible(true);
+    frames(overlay, 2);
+    int clicks = 0;
+    overlay.setOnSelfPoke([&] { ++clicks; });
+    const QPointF p = overlay.scene().mine().root->position() + QPointF(0, 20);
+    platform.pointer = {overMyPet(overlay), true};
+    overlay.scene().mouseDown(p);
+    overlay.updateMousePassThrough();
+    EXPECT_TRUE(overlay.scene().hasPress());
+    EXPECT_EQ(platform.input, QRegion(QRect(0, 0, 1512, 957))); // all of it while pressed
+    platform.pointer.leftButtonDown = false;                    // the grab went elsewhere
+    overlay.updateMousePassThrough();
+    EXPECT_TRUE(overlay.scene().hasPress()); // a release may still be queued
+    overlay.updateMousePassThrough();
+    EXPECT_FALSE(overlay.scene().hasPress());
+    overlay.scene().mouseUp(p);
+    EXPECT_EQ(clicks, 0);
+
+    overlay.scene().mouseDown(p);
+    overlay.scene().mouseDragged(p + QPointF(30, 0));
+    EXPECT_TRUE(overlay.scene().pair().isDragging());
+    overlay.setVisible(false);
+    EXPECT_FALSE(overlay.scene().hasPress());
+    EXPECT_FALSE(overlay.scene().pair().isDragging());
+}
+
+TEST_F(OverlayControllerTest, watchdogRepairsAMovedWindowButStopsFightingTheServer)
+{
+    OverlayController overlay(environment());
+    overlay.setVisible(true);
+    LogCapture capture;
+    platform.serverFrame = QRect(0, 25, 1512, 957);
+    overlay.checkServerFrame();
+    platform.serverFrame = QRect(0, 26, 1512, 957); // moved by one point
+    for (int i = 0; i < 6; ++i)
+        overlay.checkServerFrame();
+    platform.serverFrame = QRect(0, 25, 1512, 957); // the server agrees again
+    overlay.checkServerFrame();
+    platform.serverFrame = QRect(0, 25, 1512, 958); // one point taller
+    overlay.checkServerFrame();
+    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    overlay.setScreenLocked(true); // never raised over the lock screen
+    platform.serverFrame = QRect(40, 25, 1512, 957);
+    overlay.checkServerFrame();
+    const std::string moved = "[pomelet] overlay: window server has the panel at (0.0, 26.0, "
+                              "1512.0, 957.0), expected (0.0, 25.0, 1512.0, 957.0); moving it "
+                              "back\n";
+    EXPECT_EQ(capture.text().toStdString(),
+              moved + moved + moved +
+                  "[pomelet] overlay: window server keeps the panel at (0.0, 26.0, 1512.0, "
+                  "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n"
+                  "[pomelet] overlay: window server has the panel at (0.0, 25.0, 1512.0, "
+                  "958.0), expected (0.0, 25.0, 1512.0, 957.0); moving it back\n");
+}
+
+TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNotRelaidOut)
+{
+    OverlayController overlay(environment());
+    overlay.setVisible(true);
+    LogCapture capture;
+    overlay.checkServerFrame();    // no server frame known: nothing happens
+    overlay.view().move(100, 100); // someone else moved it
+    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    for (int i = 0; i < 5; ++i)
+        overlay.view().move(100 + i, 100);
+    EXPECT_EQ(capture.text().toStdString(),
+              "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
+              "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
+              "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
+              "[pomelet] overlay: window server keeps the panel at (102.0, 100.0, 1512.0, "
+              "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n");
+}
+
+TEST_F(OverlayControllerTest, recipesComposeOnceAndLandOnTheResolvedPet)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    EXPECT_EQ(composed, 1);
+    EXPECT_TRUE(overlay.scene().mine().hasFrames());
+    Recipe theirs = Recipe::defaultRecipe();
+    theirs.name = "Mochi";
+    overlay.scene().setPartner("b", PresenceState::Active, true);
+    overlay.setRecipe(theirs, PetSide::Theirs);
+    EXPECT_EQ(composed, 2);
+    EXPECT_TRUE(overlay.scene().theirs().hasFrames());
+}
+
+TEST_F(OverlayControllerTest, stickersShowOnlyWhileShownAndARainReplacesTheRunningOne)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    StickerShow rain;
+    rain.frames = {petOf(Qt::green).frames.at("idle").front()};
+    rain.size = QSizeF(64, 64);
+    rain.effect = StickerEffect::Rain;
+    const std::size_t before = overlay.scene().root().children().size();
+    overlay.showSticker(rain, PetSide::Mine);
+    overlay.showFallbackSticker(QStringLiteral("hi"), PetSide::Mine);
+    EXPECT_EQ(overlay.scene().root().children().size(), before);
+    EXPECT_EQ(overlay.rainView(), nullptr);
+
+    overlay.setVisible(true);
+    overlay.showFallbackSticker(QStringLiteral("  "), PetSide::Mine);
+    ASSERT_TRUE(overlay.scene().bubble());
+    overlay.showSticker(rain, PetSide::Mine);
+    SceneView *first = overlay.rainView();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->geometry(), laptopVisible);
+    EXPECT_EQ(overlay.scene().root().children().size(), before + 2); // bubble, popped sticker
+    overlay.showSticker(rain, PetSide::Mine);
+    SceneView *second = overlay.rainView();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(first->isVisible());
+    for (int i = 0; i < 30 * 6; ++i) {
+        clock.advance(1.0 / 30);
+        second->stepFrame();
+    }
+    EXPECT_EQ(overlay.rainView(), nullptr); // finished and forgotten
+    overlay.setVisible(false);
+}
+
+} // namespace
