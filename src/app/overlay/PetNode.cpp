@@ -64,7 +64,7 @@ void PetNode::show(PetAnimation animation, std::optional<TimePoint> startedAt,
     if (it == m_textures.end() || it->second.empty())
         return;
     const std::vector<QImage> &frames = it->second;
-    const std::optional<AnimSpec> timing = anims.spec(m_currentAnim);
+    const std::optional<AnimSpec> timing = anims.animSpec(m_currentAnim);
     const std::int64_t index = timing ? timing->frameIndex(now - m_currentStart) : 0;
     const auto last = static_cast<std::int64_t>(frames.size()) - 1;
     sprite->setTexture(frames[static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, last))]);
