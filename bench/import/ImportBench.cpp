@@ -4,9 +4,11 @@
 #include "app/stickers/StickerImport.h"
 #include "support/GifWriter.h"
 
+#include "QtBenchmarkMain.h"
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -94,9 +96,5 @@ BENCHMARK(fitStrip)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pomelet::runQtBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include "QtBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -116,9 +118,5 @@ BENCHMARK(pokeAcrossTheServer)->UseManualTime()->Iterations(3000)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pomelet::runQtBenchmarks<QCoreApplication>(argc, argv);
 }

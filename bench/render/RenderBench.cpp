@@ -2,10 +2,12 @@
 // caches, from warm ones, and single thumbnails.
 #include "app/overlay/PetRenderer.h"
 
+#include "QtBenchmarkMain.h"
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 using namespace pomelet;
@@ -150,9 +152,5 @@ BENCHMARK(thumbnailCold)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pomelet::runQtBenchmarks<QGuiApplication>(argc, argv);
 }
