@@ -44,10 +44,12 @@ Palette Palette::fromJson(const JsonValue &value)
 
 Json Palette::toJson() const
 {
-    return Json::object({{"body", body.hex()},
-                         {"belly", belly.hex()},
-                         {"accent", accent.hex()},
-                         {"blush", blush.hex()}});
+    Json out = Json::object();
+    out["body"] = body.hex();
+    out["belly"] = belly.hex();
+    out["accent"] = accent.hex();
+    out["blush"] = blush.hex();
+    return out;
 }
 
 } // namespace pomelet

@@ -73,17 +73,19 @@ Recipe Recipe::fromJson(const JsonValue &value)
 
 Json Recipe::toJson() const
 {
-    Json list = Json::array();
+    // Filled key by key: an initializer list would copy every value once more.
+    Json out = Json::object();
+    out["base"] = base;
+    out["palette"] = palette.toJson();
+    out["eyes"] = textOrNull(eyes);
+    out["mouth"] = textOrNull(mouth);
+    out["outfit"] = textOrNull(outfit);
+    Json &list = out["accessory"] = Json::array();
     for (const std::string &item : accessory)
         list.push_back(item);
-    return Json::object({{"base", base},
-                         {"palette", palette.toJson()},
-                         {"eyes", textOrNull(eyes)},
-                         {"mouth", textOrNull(mouth)},
-                         {"outfit", textOrNull(outfit)},
-                         {"accessory", std::move(list)},
-                         {"held", textOrNull(held)},
-                         {"name", name}});
+    out["held"] = textOrNull(held);
+    out["name"] = name;
+    return out;
 }
 
 } // namespace pomelet
