@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace pomelet;
-using pomelet::test::LogCapture;
 using pomelet::test::petOf;
+using pomelet::test::StandardErrorCapture;
 
 namespace {
 
@@ -108,11 +108,11 @@ TEST_F(OverlayControllerTest, showsOverTheVisibleFrameAndHidingStopsEveryTimer)
     EXPECT_FALSE(overlay.view().isVisible());
 
     {
-        LogCapture capture;
+        StandardErrorCapture capture;
         overlay.setVisible(true);
         overlay.setVisible(true);
         // The scene starts without a screen height; the first layout gives it one.
-        EXPECT_EQ(capture.text().toStdString(),
+        EXPECT_EQ(capture.logLines().toStdString(),
                   "[pomelet] overlay: pet scale automatic → 2× on a 982pt screen\n");
     }
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
@@ -136,7 +136,7 @@ TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
     OverlayController overlay(environment());
     overlay.setVisible(true);
     const QRect externalVisible(1512, 0, 1920, 1050);
-    LogCapture capture;
+    StandardErrorCapture capture;
     overlay.setDisplay(QStringLiteral("output:HDMI-1")); // not connected yet
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
     EXPECT_EQ(overlay.displayUUID(), QStringLiteral("output:HDMI-1"));
@@ -145,7 +145,7 @@ TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
     EXPECT_EQ(overlay.view().geometry(), externalVisible);
     overlay.setPetScale(PetScale::Large);
     EXPECT_EQ(overlay.scene().petScale(), 4);
-    EXPECT_EQ(capture.text().toStdString(),
+    EXPECT_EQ(capture.logLines().toStdString(),
               "[pomelet] overlay: HDMI-1 (1512.0, 0.0, 1920.0, 1050.0)\n"
               "[pomelet] overlay: pet scale large → 4× on a 1080pt screen\n");
 }
@@ -156,7 +156,7 @@ TEST_F(OverlayControllerTest, takesClicksOnlyOverAPetAndSaysSoOncePerChange)
     overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
     overlay.setVisible(true);
     frames(overlay, 2);
-    LogCapture capture;
+    StandardErrorCapture capture;
     platform.pointer.position = overMyPet(overlay);
     overlay.updateMousePassThrough();
     overlay.updateMousePassThrough();
@@ -172,7 +172,7 @@ TEST_F(OverlayControllerTest, takesClicksOnlyOverAPetAndSaysSoOncePerChange)
     overlay.updateMousePassThrough();
     overlay.updateMousePassThrough();
     EXPECT_TRUE(platform.input.isEmpty());
-    EXPECT_EQ(capture.text().toStdString(),
+    EXPECT_EQ(capture.logLines().toStdString(),
               "[pomelet] overlay: taking clicks (pet under the cursor)\n"
               "[pomelet] overlay: click-through\n");
 }
@@ -211,7 +211,7 @@ TEST_F(OverlayControllerTest, watchdogRepairsAMovedWindowButStopsFightingTheServ
 {
     OverlayController overlay(environment());
     overlay.setVisible(true);
-    LogCapture capture;
+    StandardErrorCapture capture;
     platform.serverFrame = QRect(0, 25, 1512, 957);
     overlay.checkServerFrame();
     platform.serverFrame = QRect(0, 26, 1512, 957); // moved by one point
@@ -228,7 +228,7 @@ TEST_F(OverlayControllerTest, watchdogRepairsAMovedWindowButStopsFightingTheServ
     const std::string moved = "[pomelet] overlay: window server has the panel at (0.0, 26.0, "
                               "1512.0, 957.0), expected (0.0, 25.0, 1512.0, 957.0); moving it "
                               "back\n";
-    EXPECT_EQ(capture.text().toStdString(),
+    EXPECT_EQ(capture.logLines().toStdString(),
               moved + moved + moved +
                   "[pomelet] overlay: window server keeps the panel at (0.0, 26.0, 1512.0, "
                   "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n"
@@ -240,13 +240,13 @@ TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNo
 {
     OverlayController overlay(environment());
     overlay.setVisible(true);
-    LogCapture capture;
+    StandardErrorCapture capture;
     overlay.checkServerFrame();    // no server frame known: nothing happens
     overlay.view().move(100, 100); // someone else moved it
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
     for (int i = 0; i < 5; ++i)
         overlay.view().move(100 + i, 100);
-    EXPECT_EQ(capture.text().toStdString(),
+    EXPECT_EQ(capture.logLines().toStdString(),
               "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
               "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
               "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"

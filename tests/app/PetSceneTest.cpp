@@ -9,9 +9,9 @@
 #include <cmath>
 
 using namespace pomelet;
-using pomelet::test::LogCapture;
 using pomelet::test::markerColor;
 using pomelet::test::petOf;
+using pomelet::test::StandardErrorCapture;
 
 namespace {
 
@@ -115,9 +115,9 @@ TEST_F(PetSceneTest, scaleFollowsTheSettingAndLogsOnlyRealChanges)
          "[pomelet] overlay: pet scale automatic → 3× on a 1440pt screen\n"},
     };
     for (const Case &c : cases) {
-        LogCapture capture;
+        StandardErrorCapture capture;
         scene.setScale(c.setting, c.height);
-        EXPECT_EQ(capture.text().toStdString(), c.line);
+        EXPECT_EQ(capture.logLines().toStdString(), c.line);
         EXPECT_EQ(scene.petScale(), c.multiplier);
         EXPECT_EQ(scene.screenHeight(), c.height);
         EXPECT_EQ(scene.mine().size(), QSizeF(48 * c.multiplier, 48 * c.multiplier));

@@ -1,53 +1,16 @@
 #include "app/overlay/ResourceLocator.h"
 
 #include "app/QtPrinters.h"
+#include "support/StandardErrorCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <unistd.h>
-
 using namespace pomelet;
 
 namespace {
-
-// Standard error sent to a file while alive, so a test can read the log lines written meanwhile.
-class StandardErrorCapture
-{
-public:
-    explicit StandardErrorCapture(const QString &path) : m_path(path)
-    {
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        m_file = std::fopen(path.toLocal8Bit().constData(), "w");
-        dup2(fileno(m_file), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        QFile file(m_path);
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        std::fclose(m_file);
-        m_saved = -1;
-    }
-    QString m_path;
-    FILE *m_file = nullptr;
-    int m_saved = -1;
-};
 
 class ResourceLocatorTest : public ::testing::Test
 {
@@ -109,7 +72,7 @@ TEST_F(ResourceLocatorTest, choosesTheFirstFolderWithPetsElseTheFirstFolder)
         {"no candidates", {}, std::nullopt},
     };
     for (const Case &c : cases) {
-        StandardErrorCapture capture(root.filePath("stderr.txt"));
+        test::StandardErrorCapture capture;
         EXPECT_EQ(ResourceLocator::choose(c.candidates), c.chosen) << c.what;
         const QString expectedLine =
             c.chosen ? "[pomelet] resources: " + *c.chosen + "\n"
