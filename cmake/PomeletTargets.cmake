@@ -1,8 +1,8 @@
 # Source files are found by folder, so adding a file needs no edit here.
 set(POMELET_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/generated)
 
-# Log facade and installed-build check: QtCore only, shared by core and application.
-file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/support/*.cpp)
+# Log facade, installed-build check and build info: QtCore only, shared by core and application.
+file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/support/*.cpp)
 add_library(pomelet-support STATIC ${SUPPORT_SOURCES})
 target_include_directories(pomelet-support PUBLIC ${CMAKE_SOURCE_DIR}/src ${POMELET_GENERATED_INCLUDE})
 target_link_libraries(pomelet-support PUBLIC Qt6::Core)
@@ -16,7 +16,6 @@ target_link_libraries(pomelet-core PUBLIC pomelet-support Qt6::Core Qt6::Network
 
 # Application library: everything of the program except its entry point.
 file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp ${CMAKE_SOURCE_DIR}/src/app/*.qrc)
-list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/support/")
 list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
 if(APP_SOURCES)
   add_library(pomelet-app STATIC ${APP_SOURCES})

@@ -4,6 +4,7 @@
 #include "core/net/WebSocketClient.h"
 #include "core/records/SeededRandom.h"
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 // Composing a full six-layer pet of the built-in table (48 × 48 cells, 8 × 10 sheets): from cold
 // caches, from warm ones, and single thumbnails.
-#include "app/overlay/PetRenderer.h"
+#include "app/pets/PetRenderer.h"
 
 #include "QtBenchmarkMain.h"
 #include <QDir>

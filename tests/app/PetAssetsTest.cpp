@@ -1,4 +1,4 @@
-#include "app/overlay/PetAssets.h"
+#include "app/pets/PetAssets.h"
 
 #include "app/PetFixture.h"
 #include "app/QtPrinters.h"

@@ -2,7 +2,7 @@
 // every frame, so that mirroring shows.
 #pragma once
 
-#include "app/overlay/ComposedPet.h"
+#include "app/pets/ComposedPet.h"
 #include "support/StandardErrorCapture.h"
 
 namespace pomelet::test {

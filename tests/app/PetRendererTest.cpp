@@ -1,4 +1,4 @@
-#include "app/overlay/PetRenderer.h"
+#include "app/pets/PetRenderer.h"
 
 #include "app/PetFixture.h"
 #include "app/QtPrinters.h"

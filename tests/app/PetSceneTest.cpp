@@ -1,7 +1,7 @@
-#include "app/overlay/PetScene.h"
+#include "app/pets/PetScene.h"
 #include "app/PetFixtures.h"
-#include "app/overlay/LabelNode.h"
-#include "app/overlay/RainScene.h"
+#include "app/pets/RainScene.h"
+#include "app/scene/LabelNode.h"
 #include "support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>

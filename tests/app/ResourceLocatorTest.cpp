@@ -1,4 +1,4 @@
-#include "app/overlay/ResourceLocator.h"
+#include "app/pets/ResourceLocator.h"
 
 #include "app/QtPrinters.h"
 #include "support/StandardErrorCapture.h"

@@ -1,6 +1,6 @@
-#include "app/overlay/LabelNode.h"
-#include "app/overlay/Scene.h"
-#include "app/overlay/SpriteNode.h"
+#include "app/scene/LabelNode.h"
+#include "app/scene/Scene.h"
+#include "app/scene/SpriteNode.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "core/net/APIClient.h"
 
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 #include "support/ZipWriter.h"
 
 #include <QDir>

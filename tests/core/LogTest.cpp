@@ -1,5 +1,5 @@
-#include "app/support/Log.h"
-#include "app/support/AppEnvironment.h"
+#include "support/Log.h"
+#include "support/AppEnvironment.h"
 
 #include <gtest/gtest.h>
 

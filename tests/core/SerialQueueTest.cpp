@@ -1,6 +1,7 @@
 #include "core/stickers/SerialQueue.h"
 
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QThread>

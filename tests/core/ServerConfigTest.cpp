@@ -1,6 +1,6 @@
 #include "core/net/ServerConfig.h"
 
-#include "pomelet/BuildInfo.h"
+#include "support/BuildInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/net/SessionStore.h"
 
 #include "core/records/PomeletJSON.h"
-#include "pomelet/BuildInfo.h"
+#include "support/BuildInfo.h"
 
 #include <QDir>
 #include <QFile>

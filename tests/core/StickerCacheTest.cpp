@@ -3,6 +3,7 @@
 
 #include "support/StickerFixtures.h"
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>

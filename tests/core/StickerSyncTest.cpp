@@ -7,6 +7,7 @@
 #include "support/CommittedArchive.h"
 #include "support/StickerFixtures.h"
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 #include "support/ZipWriter.h"
 
 #include <QDir>

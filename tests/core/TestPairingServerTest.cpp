@@ -3,6 +3,7 @@
 #include "core/net/ServerConfig.h"
 
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "core/records/PomeletJSON.h"
 #include "core/records/SeededRandom.h"
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -2,6 +2,7 @@
 #include "core/net/WebSocketClient.h"
 #include "core/records/SeededRandom.h"
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QNetworkAccessManager>
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "support/DriverProcess.h"
 #include "support/StickerFixtures.h"
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/TestPairingServer.h"
+#include "support/WaitUntil.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -135,7 +135,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Spins the event loop until the condition holds or the time is up; returns the condition.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
-
 } // namespace pomelet::test

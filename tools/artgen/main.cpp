@@ -5,7 +5,7 @@
 #include "artgen/ContactSheet.h"
 #include "artgen/ResourceWriter.h"
 
-#include "pomelet/BuildInfo.h"
+#include "support/BuildInfo.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // The driver's own commands: decode, log and the self-demonstration.
 #include "driver/DriverRegistry.h"
 
-#include "app/support/Log.h"
 #include "core/records/DecodingError.h"
-#include "pomelet/BuildInfo.h"
+#include "support/BuildInfo.h"
+#include "support/Log.h"
 
 #include <cstdio>
 #include <iostream>

@@ -9,10 +9,10 @@
 #include "driver/DriverRegistry.h"
 
 #include "app/overlay/OverlayController.h"
-#include "app/overlay/PetAssets.h"
-#include "app/support/Log.h"
+#include "app/pets/PetAssets.h"
 #include "core/records/PomeletJSON.h"
 #include "core/records/StickerPack.h"
+#include "support/Log.h"
 
 #include <QApplication>
 #include <QDir>

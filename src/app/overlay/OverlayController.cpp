@@ -1,9 +1,9 @@
 #include "app/overlay/OverlayController.h"
 
 #include "app/overlay/Displays.h"
-#include "app/overlay/PetAssets.h"
-#include "app/overlay/PetRenderer.h"
-#include "app/support/Log.h"
+#include "app/pets/PetAssets.h"
+#include "app/pets/PetRenderer.h"
+#include "support/Log.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

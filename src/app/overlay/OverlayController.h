@@ -7,12 +7,12 @@
 // or shows everything on request. Hidden, it runs no timer at all. Main thread only.
 #pragma once
 
-#include "app/overlay/ComposedPet.h"
 #include "app/overlay/OverlayPlatform.h"
-#include "app/overlay/PetScene.h"
-#include "app/overlay/RainScene.h"
-#include "app/overlay/SceneView.h"
 #include "app/overlay/ScreenSource.h"
+#include "app/pets/ComposedPet.h"
+#include "app/pets/PetScene.h"
+#include "app/pets/RainScene.h"
+#include "app/scene/SceneView.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/stickers/StickerImages.h"
 
-#include "app/overlay/RecolorImage.h"
+#include "app/pets/RecolorImage.h"
 #include "core/records/Hashing.h"
 
 #include <QRect>

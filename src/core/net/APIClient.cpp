@@ -1,10 +1,10 @@
 #include "core/net/APIClient.h"
 
-#include "app/support/Log.h"
 #include "core/net/MultipartForm.h"
 #include "core/net/ServerConfig.h"
 #include "core/records/CatalogResponse.h"
 #include "core/records/PomeletJSON.h"
+#include "support/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "core/net/SessionStore.h"
 
-#include "app/support/Log.h"
 #include "core/net/ServerConfig.h"
 #include "core/records/PomeletJSON.h"
+#include "support/Log.h"
 
 #include <QFile>
 #include <QFileInfo>

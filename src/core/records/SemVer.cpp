@@ -2,7 +2,7 @@
 
 #include "core/records/DecimalInt.h"
 
-#include "pomelet/BuildInfo.h"
+#include "support/BuildInfo.h"
 
 #include <QString>
 

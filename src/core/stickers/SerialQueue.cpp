@@ -1,6 +1,6 @@
 #include "core/stickers/SerialQueue.h"
 
-#include "app/support/Log.h"
+#include "support/Log.h"
 
 #include <string>
 

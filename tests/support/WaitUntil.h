@@ -1,0 +1,11 @@
+// Spinning the event loop until something holds, for tests of asynchronous code.
+#pragma once
+
+#include <functional>
+
+namespace pomelet::test {
+
+// Spins the event loop until the condition holds or the time is up; returns the condition.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+} // namespace pomelet::test
