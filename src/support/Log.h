@@ -16,4 +16,15 @@ enum class Level { Info, Error };
 // The bytes written to standard error for one call.
 std::string standardErrorLine(Level level, std::string_view message);
 
+// A text from outside (the server, the partner, a file) made fit for a log line: user-info of
+// any URL in it removed, control characters and backslashes escaped ("\n", "\x1b"), invalid
+// UTF-8 bytes escaped, and the result cut at a character boundary to at most `outsideLimit`
+// bytes, with "…" marking a cut. It can never start a second line.
+std::string outside(std::string_view text);
+inline constexpr std::size_t outsideLimit = 300;
+
+// A URL text without its user-info ("https://user:pw@host/" → "https://host/"); other texts
+// unchanged.
+std::string withoutUserInfo(std::string_view url);
+
 } // namespace pomelet::Log

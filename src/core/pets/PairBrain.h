@@ -99,6 +99,7 @@ public:
     void setPosition(const PairPosition &position);
 
     void setHearts(bool active);
+    bool heartsActive() const { return m_heartsActive; }
     bool takeHeart();
 
     PairOutput update();

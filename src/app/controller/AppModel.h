@@ -1,0 +1,279 @@
+// The application's one controller: it owns the state that the windows show (published
+// properties, each with a getter and a changed signal emitted on every assignment, an equal
+// value included), the user's settings bound to the settings window, the overlay with both
+// pets, the profile's stored pairing and recipe, the sticker store and, while paired, the one
+// live connection. Windows read the published state, write only the bound settings and
+// `errorMessage`, and call the operations.
+//
+// Main thread only. Construction reads the stored settings and shows nothing; `start()` is
+// called once, when the application has finished launching, and applies everything to the
+// overlay before it is shown. Timers run through the environment's scheduler and never call
+// into a destroyed controller; messages go out through one path (`send`), which never waits and
+// never retries. No exception leaves an operation or a callback: file failures are logged and
+// handled as the failure of that step. A bound setter first stores the value, then runs its
+// observers (settings write, overlay, preference stamp) in a fixed order, then emits the
+// property's signal.
+#pragma once
+
+#include "app/controller/Clipboard.h"
+#include "app/controller/FileChooser.h"
+#include "app/controller/Scheduler.h"
+#include "app/controller/SettingsStore.h"
+#include "app/overlay/OverlayController.h"
+#include "core/net/APIClient.h"
+#include "core/net/ConnectionState.h"
+#include "core/net/Session.h"
+#include "core/net/SessionStore.h"
+#include "core/net/WebSocketClient.h"
+#include "core/pets/PetScale.h"
+#include "core/records/FocusTimer.h"
+#include "core/records/Partner.h"
+#include "core/records/PokeKind.h"
+#include "core/records/Presence.h"
+#include "core/records/ProfilePaths.h"
+#include "core/records/Recipe.h"
+#include "core/records/RoamBand.h"
+#include "core/records/StickerRef.h"
+#include "core/records/WireMessage.h"
+#include "core/stickers/LoadedPack.h"
+#include "core/stickers/StickerCache.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace pomelet {
+
+class AppModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Everything the controller reads from or does to the world outside; `system()` is the
+    // running desktop. Tests hand in fakes and a temporary profiles folder.
+    struct Environment
+    {
+        // A REST client for a server address and an optional bearer token.
+        using RestFactory = std::function<APIClient(const std::string &baseURL,
+                                                    const std::optional<std::string> &token)>;
+        // The live client of a session, not yet started.
+        using LiveFactory = std::function<std::unique_ptr<WebSocketClient>(const Session &)>;
+
+        const Clock *clock = nullptr;
+        std::shared_ptr<Scheduler> scheduler;
+        OverlayController::Environment overlay;
+        std::shared_ptr<SettingsStore> settings;
+        std::shared_ptr<FileChooser> fileChooser;
+        std::shared_ptr<Clipboard> clipboard;
+        RestFactory rest;
+        LiveFactory live;
+        // The process's command line (program path first) and environment.
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> variables;
+        // The user's full name from the account database; none when it has none.
+        std::optional<std::string> fullName;
+        // The folder that holds the profile folders; none: <data folder>/Pomelet.
+        std::optional<QString> profilesDirectory;
+        // The installed program is running (notifications, launch at login, updates).
+        bool isBundled = false;
+
+        static Environment system(std::vector<std::string> arguments,
+                                  std::map<std::string, std::string> variables);
+        // Clients over one network manager, for the system and for tests on loopback.
+        static RestFactory restOver(std::shared_ptr<QNetworkAccessManager> network);
+        // Clients with the live connection's fixed settings: 25 s pings, back-off 1 s to 30 s.
+        static LiveFactory liveClients(AnyRandom random);
+    };
+
+    static constexpr std::chrono::milliseconds tickInterval{1000};
+    static constexpr double pingInterval = 25;
+    static constexpr double backoffBase = 1;
+    static constexpr double backoffCap = 30;
+
+    explicit AppModel(Environment environment, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    AppModel(const AppModel &) = delete;
+    AppModel &operator=(const AppModel &) = delete;
+
+    // Wires the overlay, applies the settings and the pets, starts the ticker. Once.
+    void start();
+    // What quitting does: no pending preference push goes out, the live connection is shut
+    // down without waiting.
+    void prepareForQuit();
+
+    // Fixed at construction.
+    const std::string &profile() const { return m_profile; }
+    const ProfilePaths &paths() const { return *m_paths; }
+    const SessionStore &store() const { return *m_store; }
+    StickerCache &stickerCache() { return *m_stickerCache; }
+    OverlayController &overlay() { return *m_overlay; }
+    const Environment &environment() const { return m_env; }
+
+    // Published state.
+    const std::optional<Session> &session() const { return m_session; }
+    const std::optional<QString> &pairingCode() const { return m_pairingCode; }
+    const std::optional<Partner> &partner() const { return m_partner; }
+    const ConnectionState &connection() const { return m_connection; }
+    const Recipe &myRecipe() const { return m_myRecipe; }
+    const FocusTimer &timer() const { return m_timer; }
+    PresenceState myPresence() const { return m_myPresence; }
+    const std::vector<LoadedPack> &packs() const { return m_packs; }
+    const std::vector<StickerRef> &recents() const { return m_recents; }
+    bool isBusy() const { return m_busy; }
+    bool isUploading() const { return m_uploading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<QString> &message);
+    const std::optional<QString> &toast() const { return m_toast; }
+    TimePoint now() const { return m_now; }
+
+    // Bound settings: stored on every assignment, then applied.
+    const QString &myName() const { return m_myName; }
+    void setMyName(const QString &name);
+    bool showPet() const { return m_showPet; }
+    void setShowPet(bool show);
+    const std::optional<QString> &petDisplayUUID() const { return m_petDisplayUUID; }
+    void setPetDisplayUUID(const std::optional<QString> &uuid);
+    PetScale petScale() const { return m_petScale; }
+    void setPetScale(PetScale scale);
+    // No dock here: whether the application's windows show in the taskbar; the shell applies
+    // it (and brings the application forward) from showInDockChanged.
+    bool showInDock() const { return m_showInDock; }
+    void setShowInDock(bool show);
+    RoamBand roamBand() const { return m_roamBand; }
+    void setRoamBand(RoamBand band);
+
+    bool isPaired() const { return m_session.has_value(); }
+    bool hasPartner() const { return m_partner.has_value(); }
+
+    // The server override shared by every profile ("" when none). Writing trims white space and
+    // line breaks; an empty result removes it. A current pairing keeps its own server.
+    QString serverURLSetting() const;
+    void setServerURLSetting(const QString &text);
+    // The session's server while paired, else the server a new pairing would use.
+    std::string effectiveServerURL() const;
+    // POMELET_SERVER is set and not empty (blanks count).
+    bool serverOverriddenByEnvironment() const;
+
+    // The menu header's lines.
+    QString partnerStatusLine() const;
+    std::optional<QString> connectionLine() const;
+
+    // Whether the hearts rise between the pets: the focus timer runs and the partner is online
+    // and focusing; the connection plays no part.
+    static bool heartsActive(const FocusTimer &timer, const std::optional<Partner> &partner,
+                             TimePoint now);
+
+    // The settings keys: "pomelet." + profile + "." + name.
+    QString settingsKey(const char *name) const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void pairingCodeChanged();
+    void partnerChanged();
+    void connectionChanged();
+    void myRecipeChanged();
+    void timerChanged();
+    void myPresenceChanged();
+    void packsChanged();
+    void recentsChanged();
+    void busyChanged();
+    void uploadingChanged();
+    void errorMessageChanged();
+    void toastChanged();
+    void nowChanged();
+    void myNameChanged();
+    void showPetChanged();
+    void petDisplayUUIDChanged();
+    void petScaleChanged();
+    void showInDockChanged();
+    void roamBandChanged();
+    void serverURLSettingChanged();
+
+private:
+    friend class AppModelProbe; // tests reach the private operations through it
+
+    enum class PokeDirection { Outgoing, Incoming };
+
+    template <class T>
+    void publish(T &member, T value, void (AppModel::*changed)())
+    {
+        member = std::move(value);
+        Q_EMIT(this->*changed)();
+    }
+
+    void readSettings();
+    void loadRecipe();
+    void installOverlayCallbacks();
+    void tick();
+    void applyPetDisplay();
+    void updateHearts();
+    void presenceChanged(PresenceState state);
+    void petClicked(PetSide side);
+    void pairPositionReleased(const PairPosition &position);
+    void showPoke(PokeKind kind, PokeDirection direction);
+    void send(const WireMessage &message);
+    void disconnect();
+    void preferencesChanged();
+    void stampPreferences();
+    bool isTimerRunning() const;
+    bool isConnected() const;
+    std::optional<std::string> storedServerURL() const;
+    const std::string *variable(const char *name) const;
+
+    Environment m_env;
+
+    // Fixed at construction.
+    std::string m_profile;
+    std::optional<ProfilePaths> m_paths;
+    std::unique_ptr<SessionStore> m_store;
+    std::unique_ptr<StickerCache> m_stickerCache;
+    std::unique_ptr<OverlayController> m_overlay;
+
+    // Published.
+    std::optional<Session> m_session;
+    std::optional<QString> m_pairingCode;
+    std::optional<Partner> m_partner;
+    ConnectionState m_connection;
+    Recipe m_myRecipe = Recipe::defaultRecipe();
+    FocusTimer m_timer;
+    PresenceState m_myPresence = PresenceState::Active;
+    std::vector<LoadedPack> m_packs;
+    std::vector<StickerRef> m_recents;
+    bool m_busy = false;
+    bool m_uploading = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_toast;
+    TimePoint m_now = 0;
+    QString m_myName;
+    bool m_showPet = true;
+    std::optional<QString> m_petDisplayUUID;
+    PetScale m_petScale = PetScale::Automatic;
+    bool m_showInDock = false;
+    RoamBand m_roamBand = RoamBand::Medium;
+
+    // Private state.
+    std::unique_ptr<WebSocketClient> m_ws;
+    TimePoint m_presenceSince = 0;
+    Scheduler::Handle m_ticker = Scheduler::noHandle;
+    Scheduler::Handle m_toastTask = Scheduler::noHandle;
+    bool m_wasTimerRunning = false;
+    bool m_hasLocalRecipe = false;
+    std::int64_t m_prefsUpdatedAt = 0;
+    bool m_serverSyncsPrefs = false;
+    bool m_applyingRemotePrefs = false;
+    Scheduler::Handle m_prefsTask = Scheduler::noHandle;
+    bool m_timerNeedsSync = false;
+    bool m_started = false;
+};
+
+} // namespace pomelet

@@ -1,0 +1,83 @@
+// The pomelet program: builds the controller with the running desktop's services, starts it,
+// and runs until it is told to quit (SIGTERM, SIGINT, SIGHUP or a Quit command), when the quit
+// steps run from aboutToQuit.
+#include "app/controller/AppModel.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+extern "C" void requestQuit(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe calls here; a full pipe already holds a request.
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Turns the termination signals into QCoreApplication::quit() on the event loop.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buffer[16];
+        while (::read(quitPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = requestQuit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+std::map<std::string, std::string> variables()
+{
+    std::map<std::string, std::string> map;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : environment.keys())
+        map[key.toStdString()] = environment.value(key).toStdString();
+    return map;
+}
+
+std::vector<std::string> arguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    // The overlay places itself and shapes its input, which only X11 allows.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    const std::vector<std::string> commandLine = arguments(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pomelet"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    quitOnSignals(app);
+
+    pomelet::AppModel model(pomelet::AppModel::Environment::system(commandLine, variables()));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &model,
+                     [&model] { model.prepareForQuit(); });
+    model.start();
+    return app.exec();
+}

@@ -1,0 +1,71 @@
+// Builds an AppModel that runs headless: a manual clock and scheduler, settings in memory,
+// made-up screens and window system, a temporary profiles folder, and real REST and live
+// clients (point POMELET_SERVER or a session at a TestPairingServer on loopback). Change the
+// public fields before make(); the harness must outlive the controllers it makes.
+#pragma once
+
+#include "app/controller/AppModel.h"
+#include "app/pets/PetRenderer.h"
+#include "core/records/SeededRandom.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeSettingsStore.h"
+#include "support/ManualScheduler.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pomelet::test {
+
+class AppModelHarness
+{
+public:
+    AppModelHarness() = default;
+    AppModelHarness(const AppModelHarness &) = delete;
+    AppModelHarness &operator=(const AppModelHarness &) = delete;
+
+    AppModel::Environment environment()
+    {
+        return AppModel::Environment{
+            .clock = &clock,
+            .scheduler = scheduler,
+            .overlay = {&screens, windows.platform(), &clock, AnyRandom(SeededRandom(7)),
+                        [](const Recipe &recipe) { return PetRenderer::shared().compose(recipe); },
+                        AnimsFile::builtIn()},
+            .settings = settings,
+            .fileChooser = fileChooser,
+            .clipboard = clipboard,
+            .rest = AppModel::Environment::restOver(network),
+            .live = AppModel::Environment::liveClients(AnyRandom(SeededRandom(11))),
+            .arguments = arguments,
+            .variables = variables,
+            .fullName = fullName,
+            .profilesDirectory = profiles.path(),
+            .isBundled = isBundled};
+    }
+
+    std::unique_ptr<AppModel> make() { return std::make_unique<AppModel>(environment()); }
+
+    // The profile folder of a profile under the temporary profiles folder.
+    QString profileFolder(const QString &profile) const
+    {
+        return profiles.path() + QLatin1Char('/') + profile + QLatin1Char('/');
+    }
+
+    ManualClock clock;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    std::shared_ptr<FakeSettingsStore> settings = std::make_shared<FakeSettingsStore>();
+    FakeScreenList screens;
+    FakeWindowSystem windows;
+    std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
+    QTemporaryDir profiles;
+    std::vector<std::string> arguments{"pomelet"};
+    std::map<std::string, std::string> variables;
+    std::optional<std::string> fullName = std::string("Ann Example");
+    bool isBundled = false;
+};
+
+} // namespace pomelet::test
