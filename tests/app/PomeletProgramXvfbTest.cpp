@@ -67,60 +67,97 @@ quint16 unusedPort()
     return probe.serverPort();
 }
 
-TEST(PomeletProgramXvfbTest, startsWithItsProfileShowsThePetsAndEndsOnTerminate)
+class PomeletProgramXvfbTest : public ::testing::Test
 {
-    pomelet::test::XvfbServer xvfb(true, {1280, 800});
-    ASSERT_TRUE(xvfb.isRunning()) << xvfb.error().toStdString();
+protected:
+    void SetUp() override { ASSERT_TRUE(xvfb.isRunning()) << xvfb.error().toStdString(); }
+
+    // Starts the program with a profile and waits for its "starting:" line.
+    void launch()
+    {
+        QProcessEnvironment env = xvfb.environment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        env.insert(QStringLiteral("POMELET_SERVER"), server);
+        for (const char *name : {"POMELET_PROFILE", "POMELET_DEV_NAME", "POMELET_DEV_JOIN_CODE",
+                                 "POMELET_DEV_OPEN", "POMELET_RESOURCES"})
+            env.remove(QLatin1String(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(POMELET_BINARY_PATH),
+                      {QStringLiteral("--profile"), QStringLiteral("trial")});
+        ASSERT_TRUE(program.waitForStarted(5000));
+
+        const QByteArray starting =
+            (QStringLiteral("[pomelet] starting: profile trial, state ") + data +
+             QStringLiteral("/Pomelet/trial, server ") + server + u'\n')
+                .toUtf8();
+        QElapsedTimer waited;
+        waited.start();
+        while (!log.contains(starting) && waited.elapsed() < 20000 &&
+               program.state() == QProcess::Running) {
+            program.waitForReadyRead(100);
+            log += program.readAllStandardError();
+        }
+        ASSERT_TRUE(log.contains(starting)) << log.toStdString();
+    }
+
+    // Sends the signal and expects a normal exit with code 0.
+    void endWith(int signal)
+    {
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        log += program.readAllStandardError();
+        EXPECT_FALSE(log.contains("[pomelet] error:")) << log.toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    pomelet::test::XvfbServer xvfb{true, {1280, 800}};
     QTemporaryDir home;
     const QString data = home.filePath(QStringLiteral("data"));
-    const QString config = home.filePath(QStringLiteral("config"));
     const QString server = QStringLiteral("http://127.0.0.1:%1").arg(unusedPort());
-    QProcessEnvironment env = xvfb.environment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.insert(QStringLiteral("POMELET_SERVER"), server);
-    for (const char *name : {"POMELET_PROFILE", "POMELET_DEV_NAME", "POMELET_DEV_JOIN_CODE",
-                             "POMELET_DEV_OPEN", "POMELET_RESOURCES"})
-        env.remove(QLatin1String(name));
-
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(POMELET_BINARY_PATH),
-                  {QStringLiteral("--profile"), QStringLiteral("trial")});
-    ASSERT_TRUE(program.waitForStarted(5000));
-
-    const QString starting = QStringLiteral("[pomelet] starting: profile trial, state ") + data +
-                             QStringLiteral("/Pomelet/trial, server ") + server + u'\n';
     QByteArray log;
-    QElapsedTimer waited;
-    waited.start();
-    while (!log.contains(starting.toUtf8()) && waited.elapsed() < 20000 &&
-           program.state() == QProcess::Running) {
-        program.waitForReadyRead(100);
-        log += program.readAllStandardError();
-    }
-    ASSERT_TRUE(log.contains(starting.toUtf8())) << log.toStdString();
+};
+
+TEST_F(PomeletProgramXvfbTest, startsWithItsProfileShowsThePetsAndEndsOnTerminate)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Pomelet/trial")).isDir());
 
     xcb_connection_t *c = xcb_connect(xvfb.display().toLocal8Bit().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::optional<QSize> window;
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (!(window = overlayWindow(c, root)) && waited.elapsed() < 10000)
         QThread::msleep(50);
     xcb_disconnect(c);
     ASSERT_TRUE(window) << "no overlay window";
     EXPECT_EQ(*window, QSize(1280, 800));
 
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    log += program.readAllStandardError();
-    EXPECT_FALSE(log.contains("[pomelet] error:")) << log.toStdString();
+    endWith(SIGTERM);
+}
+
+TEST_F(PomeletProgramXvfbTest, interruptAndHangUpQuitAsCleanly)
+{
+    for (int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        log.clear();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        endWith(signal);
+    }
 }
 
 #else

@@ -14,6 +14,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -251,6 +252,7 @@ bool AppModel::isConnected() const
 
 void AppModel::tick()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     const bool running = isTimerRunning();
     if (!running && !m_wasTimerRunning)
         return;
