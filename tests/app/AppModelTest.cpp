@@ -564,13 +564,15 @@ TEST(AppModelStart, hiddenPetsStayHiddenAndStartingTwiceInstallsNothingTwice)
 {
     AppModelHarness harness;
     harness.settings->values = {{key("showPet"), "false"}};
-    const auto model = harness.make();
+    auto model = harness.make();
     model->start();
     model->start();
     EXPECT_FALSE(model->overlay().isVisible());
     EXPECT_EQ(harness.scheduler->pendingCount(), 1u); // the ticker alone
     EXPECT_FALSE(model->overlay().scene().pair().hasPartner());
     EXPECT_EQ(model->overlay().scene().pair().myMemberID(), "");
+    model.reset(); // the scheduler outlives the controller: nothing of it may stay behind
+    EXPECT_EQ(harness.scheduler->pendingCount(), 0u);
 }
 
 TEST(AppModelStart, listsTheCompatibleStickerPacks)
