@@ -285,6 +285,33 @@ TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNo
               "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n");
 }
 
+TEST_F(OverlayControllerTest, withoutACompositorTheWindowIsCutToWhatIsDrawn)
+{
+    platform.compositor = false;
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    overlay.setVisible(true);
+    EXPECT_EQ(platform.drawn, QRegion()); // nothing shows before the first frame
+    frames(overlay, 1);
+    ASSERT_TRUE(platform.drawn);
+    EXPECT_TRUE(platform.drawn->contains(overMyPet(overlay) - QPoint(0, 25)));
+    EXPECT_FALSE(platform.drawn->contains(QPoint(5, 5)));
+
+    platform.compositor = true; // noticed on the watchdog's next round
+    frames(overlay, 1);
+    EXPECT_TRUE(platform.drawn);
+    watchdog();
+    EXPECT_EQ(platform.drawn, std::nullopt);
+    EXPECT_EQ(overlay.stats().watchdogTicks, 1u);
+
+    overlay.setVisible(false);
+    platform.compositor = false;
+    watchdog();
+    watchdog();
+    EXPECT_EQ(overlay.stats().watchdogTicks, 1u);
+    EXPECT_EQ(platform.drawn, std::nullopt);
+}
+
 TEST_F(OverlayControllerTest, recipesComposeOnceAndLandOnTheResolvedPet)
 {
     OverlayController overlay(environment());

@@ -51,12 +51,9 @@ public:
     void stop();
     bool isWatching() const { return m_watchdog != Scheduler::noHandle; }
 
-    void layout(Relayout kind);
     // Raises the window unless the screen is locked.
     void raise();
 
-    // The chosen display, if connected, else the main one.
-    std::optional<ScreenEntry> targetScreen() const;
     // The visible frame of the target screen, or 1440 × 900 at the origin without a screen.
     QRect targetFrame() const;
     // The full height of the target screen (900 without one).
@@ -74,6 +71,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void layout(Relayout kind);
+    // The chosen display, if connected, else the main one.
+    std::optional<ScreenEntry> targetScreen() const;
     void checkServerFrame();
     void applyGeometry(const QRect &frame);
     bool mayRepair(const QRect &actual, const QRect &target);
