@@ -244,7 +244,7 @@ TEST_F(StickerStore, leavesIncompatiblePacksOutOfTheList)
         const StickerLookup lookup = cache.lookup("new", sticker);
         ASSERT_TRUE(lookup.as<StickerLookup::Incompatible>()) << sticker;
         EXPECT_FALSE(lookup.shouldRefreshCatalog());
-        EXPECT_FALSE(lookup.sheetURL());
+        EXPECT_FALSE(lookup.sheetPath());
     }
 }
 
@@ -262,24 +262,24 @@ TEST_F(StickerStore, looksUpStickersOfBuiltinAndDownloadedPacks)
     const StickerLookup wave = cache.lookup("hearts", "wave");
     ASSERT_TRUE(wave.as<StickerLookup::Found>());
     EXPECT_EQ(wave.as<StickerLookup::Found>()->sticker.sheet, "first.png");
-    EXPECT_EQ(wave.sheetURL(), (builtinFolder("hearts") + "/first.png").toStdString());
+    EXPECT_EQ(wave.sheetPath(), (builtinFolder("hearts") + "/first.png").toStdString());
     EXPECT_FALSE(wave.shouldRefreshCatalog());
 
-    EXPECT_EQ(cache.sheetURL("cats", "purr"), (stickers() + "/cats/4/purr.png").toStdString());
-    EXPECT_EQ(cache.pack("cats")->coverURL(), (stickers() + "/cats/4/cover.png").toStdString());
+    EXPECT_EQ(cache.sheetPath("cats", "purr"), (stickers() + "/cats/4/purr.png").toStdString());
+    EXPECT_EQ(cache.pack("cats")->coverPath(), (stickers() + "/cats/4/cover.png").toStdString());
 
     // A sheet that is not a plain file of the pack folder has no path at all.
     for (const char *id : {"escape", "nested"}) {
         const StickerLookup lookup = cache.lookup("hearts", id);
         EXPECT_TRUE(lookup.as<StickerLookup::Found>()) << id;
-        EXPECT_FALSE(lookup.sheetURL()) << id;
+        EXPECT_FALSE(lookup.sheetPath()) << id;
     }
 
     const StickerLookup missing = cache.lookup("cats", "bark");
     ASSERT_TRUE(missing.as<StickerLookup::UnknownSticker>());
     EXPECT_EQ(missing.as<StickerLookup::UnknownSticker>()->pack, *cache.pack("cats"));
     EXPECT_TRUE(missing.shouldRefreshCatalog());
-    EXPECT_FALSE(cache.sheetURL("dogs", "bark"));
+    EXPECT_FALSE(cache.sheetPath("dogs", "bark"));
 }
 
 TEST_F(StickerStore, readsStoredDigestsOnlyFromRegularUtf8Files)

@@ -115,7 +115,7 @@ TEST_F(StickerSync, installsUpdatesAndRemovesDownloadedPacks)
     ASSERT_TRUE(digest.open(QIODevice::ReadOnly));
     EXPECT_EQ(digest.readAll().toStdString(), StickerCache::sha256Hex(a1));
     EXPECT_EQ(entries(downloads()), QStringList{}); // downloaded archives are deleted
-    EXPECT_EQ(cache->sheetURL("a", "wave"), (stickers() + "/a/1/wave.png").toStdString());
+    EXPECT_EQ(cache->sheetPath("a", "wave"), (stickers() + "/a/1/wave.png").toStdString());
     std::vector<std::string> listed;
     for (const LoadedPack &p : cache->packs())
         listed.push_back(p.id());

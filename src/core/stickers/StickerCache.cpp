@@ -216,14 +216,14 @@ StickerLookup StickerCache::lookup(const std::string &packID, const std::string 
     const std::optional<Sticker> s = p->manifest.sticker(id);
     if (!s)
         return {StickerLookup::UnknownSticker{*p}};
-    std::optional<std::string> sheet = p->sheetURL(*s);
+    std::optional<std::string> sheet = p->sheetPath(*s);
     return {StickerLookup::Found{*p, *s, std::move(sheet)}};
 }
 
-std::optional<std::string> StickerCache::sheetURL(const std::string &pack,
+std::optional<std::string> StickerCache::sheetPath(const std::string &pack,
                                                   const std::string &id) const
 {
-    return lookup(pack, id).sheetURL();
+    return lookup(pack, id).sheetPath();
 }
 
 std::map<std::string, std::int64_t> StickerCache::installedVersions() const
@@ -380,7 +380,7 @@ StickerSyncReport StickerCache::syncNow(const std::vector<CatalogEntry> &catalog
     return report;
 }
 
-void StickerCache::install(const CatalogEntry &entry, const std::string &zipURL)
+void StickerCache::install(const CatalogEntry &entry, const std::string &zipPath)
 {
     const std::string &id = entry.id;
     if (!isPlainFileName(id))
@@ -388,7 +388,7 @@ void StickerCache::install(const CatalogEntry &entry, const std::string &zipURL)
     if (entry.sha256.empty())
         throw StickerCacheError::missingChecksum(id);
     // Hashed and unpacked from the same bytes, so what was checked is what is installed.
-    const QByteArray bytes = readArchive(zipURL);
+    const QByteArray bytes = readArchive(zipPath);
     const std::string digest = sha256Hex(bytes);
     if (digest != lowered(entry.sha256))
         throw StickerCacheError::checksumMismatch(id, entry.sha256, digest);

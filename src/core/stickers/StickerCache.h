@@ -67,7 +67,7 @@ public:
     std::vector<LoadedPack> packs(bool includeIncompatible = false) const;
     std::optional<LoadedPack> pack(const std::string &id) const;
     StickerLookup lookup(const std::string &pack, const std::string &id) const;
-    std::optional<std::string> sheetURL(const std::string &pack, const std::string &id) const;
+    std::optional<std::string> sheetPath(const std::string &pack, const std::string &id) const;
 
     // Pack id → the highest version folder that holds a pack.json.
     std::map<std::string, std::int64_t> installedVersions() const;
@@ -92,7 +92,7 @@ public:
     // Installs the downloaded archive as the pack's only version and reloads. Throws
     // StickerCacheError, or std::exception for a file-system failure; a failed install leaves
     // the version installed before in place.
-    void install(const CatalogEntry &entry, const std::string &zipURL);
+    void install(const CatalogEntry &entry, const std::string &zipPath);
 
     // Unpacks the archive's bytes into the new folder `destination`. Throws
     // StickerCacheError::unzipFailed or std::runtime_error.
