@@ -86,6 +86,21 @@ void syncOrder(StickerCache &cache, const std::vector<std::string> &order)
 
 const std::string digestA(64, 'a');
 
+// Changes of the store are jobs of its queue; these wait for them.
+void removeDownloaded(StickerCache &cache, const std::string &id)
+{
+    bool done = false;
+    cache.removeDownloaded(id, nullptr, [&] { done = true; });
+    ASSERT_TRUE(pomelet::test::waitUntil([&] { return done; })) << id;
+}
+
+void reload(StickerCache &cache)
+{
+    bool done = false;
+    cache.reload(nullptr, [&] { done = true; });
+    ASSERT_TRUE(pomelet::test::waitUntil([&] { return done; }));
+}
+
 } // namespace
 
 TEST_F(StickerStore, isEmptyWithoutFoldersAndPacks)
@@ -171,7 +186,7 @@ TEST_F(StickerStore, downloadedPacksReplaceBuiltinOnesUntilRemoved)
     EXPECT_EQ(names(cache.packs()),
               (std::vector<std::string>{"Built-in cats", "Downloaded hearts"}));
 
-    cache.removeDownloaded("hearts");
+    removeDownloaded(cache, "hearts");
     EXPECT_FALSE(QFileInfo::exists(stickers() + "/hearts"));
     ASSERT_TRUE(cache.pack("hearts"));
     EXPECT_EQ(cache.pack("hearts")->manifest.name, "Built-in hearts");
@@ -179,9 +194,9 @@ TEST_F(StickerStore, downloadedPacksReplaceBuiltinOnesUntilRemoved)
 
     // Ids that are not one plain name never become a path.
     download("keep", "1", manifestJson("keep", "Keep"));
-    cache.reload();
+    reload(cache);
     for (const char *id : {"..", ".", "", "keep/1", "../stickers"})
-        cache.removeDownloaded(id);
+        removeDownloaded(cache, id);
     EXPECT_TRUE(cache.pack("keep"));
     EXPECT_TRUE(QFileInfo::exists(stickers() + "/keep/1/pack.json"));
 }
