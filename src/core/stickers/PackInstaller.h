@@ -16,8 +16,7 @@ namespace pomelet::PackInstaller {
 // Throws StickerCacheError, or std::exception for a file-system failure. A failed install
 // leaves the version installed before in place; a successful one leaves nothing else in the
 // pack folder (older versions, stray files, leftover staging folders go).
-void install(const std::string &directory, const CatalogEntry &entry,
-             const std::string &zipPath);
+void install(const std::string &directory, const CatalogEntry &entry, const std::string &zipPath);
 
 // Unpacks the archive's bytes into the new folder `destination`. Throws
 // StickerCacheError::unzipFailed or std::runtime_error.

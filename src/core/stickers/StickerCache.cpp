@@ -14,8 +14,7 @@ StickerCache::StickerCache(std::string directory, std::vector<std::string> bundl
     : m_directory(std::move(directory)), m_appVersion(std::move(appVersion)),
       m_bundledDirectories(std::move(bundledPackDirectories)),
       m_index(StickerIndex::read(m_directory, m_bundledDirectories, m_appVersion))
-{
-}
+{}
 
 StickerCache::~StickerCache()
 {
@@ -97,8 +96,7 @@ void StickerCache::reload(QObject *context, std::function<void()> done)
     runChange([this]() { reloadNow(); }, context, std::move(done));
 }
 
-void StickerCache::removeDownloaded(std::string pack, QObject *context,
-                                    std::function<void()> done)
+void StickerCache::removeDownloaded(std::string pack, QObject *context, std::function<void()> done)
 {
     runChange(
         [this, pack = std::move(pack)]() {

@@ -66,8 +66,7 @@ std::string packFolder(const std::string &directory, const std::string &id)
     return StickerFiles::join(directory, id);
 }
 
-std::string versionFolder(const std::string &directory, const std::string &id,
-                          std::int64_t version)
+std::string versionFolder(const std::string &directory, const std::string &id, std::int64_t version)
 {
     return StickerFiles::join(packFolder(directory, id), std::to_string(version));
 }

@@ -62,8 +62,8 @@ struct std::hash<pomelet::StickerLookup>
         using L = pomelet::StickerLookup;
         std::size_t seed = l.value.index();
         if (const auto *found = l.as<L::Found>())
-            pomelet::hashCombine(seed,
-                                 pomelet::hashFields(found->pack, found->sticker, found->sheetPath));
+            pomelet::hashCombine(
+                seed, pomelet::hashFields(found->pack, found->sticker, found->sheetPath));
         else if (const auto *incompatible = l.as<L::Incompatible>())
             pomelet::hashCombine(seed, pomelet::hashOf(incompatible->pack));
         else if (const auto *unknown = l.as<L::UnknownSticker>())
