@@ -80,7 +80,7 @@ void reloadFiftyPacks(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 50);
 }
-BENCHMARK(reloadFiftyPacks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(reloadFiftyPacks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
