@@ -93,10 +93,11 @@ TEST_F(InstallLayoutTest, theInstalledProgramCountsAsInstalled)
     const auto isDirectory = [](const std::string &path) {
         return std::filesystem::is_directory(path);
     };
-    if (!QFileInfo::exists(QStringLiteral(POMELET_BINARY_DIR "/pomelet")))
-        GTEST_SKIP() << "this build has no pomelet program yet";
-    EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_TRUE(AppEnvironment::isInstalledBuild(program.toStdString(), std::nullopt, isDirectory));
     EXPECT_FALSE(
         AppEnvironment::isInstalledBuild(POMELET_BINARY_DIR "/pomelet", std::nullopt, isDirectory));
+    // Branches without the program's entry point build no pomelet to install.
+    if (QFileInfo::exists(QStringLiteral(POMELET_BINARY_DIR "/pomelet"))) {
+        EXPECT_TRUE(QFileInfo(program).isExecutable());
+    }
 }

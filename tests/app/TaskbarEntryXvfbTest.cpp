@@ -2,7 +2,13 @@
 // the request to the window manager for one that is (this test listens where a window
 // manager would).
 #include "app/windows/TaskbarEntry.h"
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -119,4 +125,93 @@ TEST_F(TaskbarEntryXvfbTest, aMappedWindowAsksTheWindowManagerThroughTheRootWind
     }
     EXPECT_TRUE(states().empty()) << "a mapped window's state is the window manager's to write";
     xcb_disconnect(manager);
+}
+
+namespace {
+
+const char *policyChildKey = "POMELET_TEST_TASKBAR_POLICY_CHILD";
+
+bool hasSkipTaskbar(QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    auto intern = [c](const char *name) {
+        auto *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    auto *reply =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, static_cast<xcb_window_t>(window.winId()),
+                                                intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                               nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const xcb_atom_t skip = intern("_NET_WM_STATE_SKIP_TASKBAR");
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            found = found || values[i] == skip;
+    }
+    std::free(reply);
+    return found;
+}
+
+// What a window manager does when a window is withdrawn.
+void dropState(QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const char *name = "_NET_WM_STATE";
+    auto *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_delete_property(c, static_cast<xcb_window_t>(window.winId()), reply->atom);
+    std::free(reply);
+    xcb_flush(c);
+}
+
+} // namespace
+
+TEST(TaskbarPolicyXvfb, ourWindowsKeepTheEntryThroughQtsMappingAndEveryNewShow)
+{
+    test::XvfbServer xvfb(false, QSize(800, 600));
+    ASSERT_TRUE(xvfb.isRunning()) << xvfb.error().toStdString();
+    QProcessEnvironment environment = xvfb.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(policyChildKey, QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TaskbarPolicyXvfbChild.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+// Runs only as the child of the test above, on the xcb platform.
+TEST(TaskbarPolicyXvfbChild, keepsTheEntryOnAWindowOfThisProgram)
+{
+    if (!qEnvironmentVariableIsSet(policyChildKey))
+        GTEST_SKIP() << "runs only as the child of the X11 policy test";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TaskbarPolicy policy(TaskbarEntry::Hidden);
+    QWidget window;
+    window.resize(120, 80);
+    policy.track(&window);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(hasSkipTaskbar(window)) << "Qt's own state on mapping keeps ours";
+
+    window.hide();
+    dropState(window);
+    window.show();
+    EXPECT_TRUE(hasSkipTaskbar(window)) << "set again when shown after a withdrawal";
+
+    window.hide();
+    policy.setEntry(TaskbarEntry::Shown);
+    window.show();
+    EXPECT_FALSE(hasSkipTaskbar(window));
 }
