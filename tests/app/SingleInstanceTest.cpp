@@ -91,6 +91,10 @@ TEST(SingleInstance, socketNameHoldsTheUserAndTheCleanedProfile)
         EXPECT_EQ(SingleInstance::socketName(1000, "../work"), "pomelet-1000-work");
         EXPECT_EQ(SingleInstance::socketName(0, "a b/c"), "pomelet-0-abc");
         EXPECT_EQ(SingleInstance::socketName(7, "..."), "pomelet-7-default");
+        const QString longName = SingleInstance::socketName(7, QString(200, QLatin1Char('p')));
+        EXPECT_TRUE(longName.startsWith("pomelet-7-")) << longName.toStdString();
+        EXPECT_EQ(longName.size(), QStringLiteral("pomelet-7-").size() + 16);
+        EXPECT_NE(longName, SingleInstance::socketName(7, QString(201, QLatin1Char('p'))));
     }
     {
         EnvironmentVariable set("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());

@@ -3,6 +3,7 @@
 #include "core/records/Profile.h"
 #include "support/Log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -18,6 +19,7 @@ namespace {
 const QByteArray activateLine = QByteArrayLiteral("activate\n");
 constexpr int connectTimeoutMs = 1000;
 constexpr int lockTimeoutMs = 3000;
+constexpr qsizetype maxSocketPath = 107;
 
 QString lockPathFor(const QString &name)
 {
@@ -33,12 +35,20 @@ QString SingleInstance::socketName(uid_t uid, const QString &profile)
     std::string clean = Profile::sanitize(profile.toStdString());
     if (clean.empty())
         clean = Profile::defaultName;
-    const QString name =
-        QStringLiteral("pomelet-%1-%2").arg(uid).arg(QString::fromStdString(clean));
+    QString profilePart = QString::fromStdString(clean);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isAbsolute() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(name);
-    return name;
+    const bool inRuntime =
+        !runtime.isEmpty() && QFileInfo(runtime).isAbsolute() && QFileInfo(runtime).isDir();
+    const QString folder = inRuntime ? runtime : QDir::tempPath();
+    // A Unix socket path holds at most 107 bytes; a long profile is shortened to its digest.
+    if (folder.toUtf8().size() + profilePart.size() + 32 > maxSocketPath) {
+        profilePart = QString::fromLatin1(
+            QCryptographicHash::hash(profilePart.toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .left(16));
+    }
+    const QString name = QStringLiteral("pomelet-%1-%2").arg(uid).arg(profilePart);
+    return inRuntime ? QDir(runtime).filePath(name) : name;
 }
 
 QString SingleInstance::socketName(const QString &profile)

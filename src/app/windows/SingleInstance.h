@@ -22,7 +22,8 @@ public:
 
     // The socket of one user's profile: "pomelet-<uid>-<profile>" in $XDG_RUNTIME_DIR when it
     // is set, else the plain name (Qt puts it in the temporary folder). Profiles are safe
-    // folder names already; anything else is cleaned the same way.
+    // folder names already; anything else is cleaned the same way, and a profile too long for
+    // a socket path is replaced by the start of its SHA-256 in hex.
     static QString socketName(uid_t uid, const QString &profile);
     static QString socketName(const QString &profile);
 
