@@ -32,6 +32,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   install(TARGETS pomelet RUNTIME DESTINATION bin)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/pomelet)
+# The desktop entry and its icon, named after the application id.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/pomelet.desktop.in
+  ${CMAKE_BINARY_DIR}/generated/${POMELET_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/${POMELET_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/src/app/windows/icons/pomelet.svg
+  DESTINATION share/icons/hicolor/scalable/apps RENAME ${POMELET_APP_ID}.svg)
 
 # Development driver: exercises the core from the command line; installed nowhere.
 file(GLOB_RECURSE DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/driver/*.cpp)
