@@ -216,19 +216,12 @@ void AppModel::start()
 
 void AppModel::installOverlayCallbacks()
 {
-    const QPointer<AppModel> self(this);
-    m_overlay->setOnPoke([self] {
-        if (self)
-            self->petClicked(PetSide::Theirs);
-    });
-    m_overlay->setOnSelfPoke([self] {
-        if (self)
-            self->petClicked(PetSide::Mine);
-    });
-    m_overlay->setOnPairPosition([self](const PairPosition &position) {
-        if (self)
-            self->pairPositionReleased(position);
-    });
+    QObject::connect(m_overlay.get(), &OverlayController::partnerPetClicked, this,
+                     [this] { petClicked(PetSide::Theirs); });
+    QObject::connect(m_overlay.get(), &OverlayController::ownPetClicked, this,
+                     [this] { petClicked(PetSide::Mine); });
+    QObject::connect(m_overlay.get(), &OverlayController::pairPositionReleased, this,
+                     &AppModel::pairPositionReleased);
 }
 
 void AppModel::prepareForQuit()
