@@ -121,9 +121,10 @@ public:
     // Runs one check and waits for its session to end.
     void checkAndWait()
     {
-        const int before = changes;
         updater->checkNow();
-        ASSERT_TRUE(test::waitUntil([&] { return changes > before; })) << "the check never ended";
+        ASSERT_TRUE(engine->isChecking());
+        ASSERT_TRUE(test::waitUntil([&] { return !engine->isChecking(); }))
+            << "the check never ended";
     }
 
     QStringList downloads() const
@@ -162,6 +163,7 @@ TEST_F(UpdateFixture, offersANewerVersionOnlyOnceDownloadedAndVerified)
     checkAndWait();
 
     ASSERT_EQ(updater->pending(), (Updater::Pending{"0.2.0", true}));
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(reminders, std::vector<QString>{"0.2.0"});
     const QStringList files = downloads();
     ASSERT_EQ(files.size(), 1);
@@ -170,9 +172,12 @@ TEST_F(UpdateFixture, offersANewerVersionOnlyOnceDownloadedAndVerified)
     EXPECT_EQ(modeOf(download), 0600u);
     EXPECT_EQ(readAll(executable()), oldProgram) << "nothing is installed before quitting";
 
-    // The same version again: no second download, no second reminder, the banner stays.
+    // The same version again: no second download or publication, the banner stays.
+    const int published = changes;
     checkAndWait();
+    EXPECT_EQ(server.requestCount("/feed.json.sig"), 2);
     EXPECT_EQ(server.requestCount("/release"), 1);
+    EXPECT_EQ(changes, published);
     EXPECT_EQ(reminders, std::vector<QString>{"0.2.0"});
     EXPECT_EQ(updater->pending(), (Updater::Pending{"0.2.0", true}));
 

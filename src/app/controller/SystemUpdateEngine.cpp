@@ -94,8 +94,9 @@ void SystemUpdateEngine::verify(const QByteArray &feed, const QByteArray &signat
 
 void SystemUpdateEngine::offer(const UpdateFeed &feed)
 {
+    // Already downloaded and reported: it stays ready.
     if (m_ready && m_ready->feed == feed)
-        return report();
+        return endSession();
     Log::info("updates: downloading " + updateLogText(feed.version));
     UpdateTransfer::fetchRelease(
         m_network, feed, m_config.downloadDirectory, this, [this, feed](auto result) {

@@ -2,10 +2,10 @@
 // against the build's key before reading any field, and offers the feed's release only when
 // its version is newer than the running one. An offered release is downloaded into a private
 // file in the profile's folder and checked by size and SHA-256; only then is it reported to
-// the delegate, as an update that installs when the program quits (willInstallUpdateOnQuit,
-// with an install-now action that installs it and starts the new program with the same
-// arguments). Every check ends with updateSessionWillFinish. The engine has no windows: it
-// never shows an update itself, so the other callbacks are never needed.
+// the delegate, once per release, as an update that installs when the program quits
+// (willInstallUpdateOnQuit, with an install-now action that installs it and starts the new
+// program with the same arguments). Every check ends with updateSessionWillFinish. The engine has
+// no windows: it never shows an update itself, so the other callbacks are never needed.
 //
 // Checks run at start (after `firstCheckDelay`) and then every `checkInterval`, and on
 // request; a request while a check runs joins it. Main thread only; all network work goes
@@ -60,8 +60,12 @@ public:
     // The quit step: installs a ready update, if any. Run once by aboutToQuit.
     void installOnQuit();
 
+    // A check (with its download) is under way.
+    bool isChecking() const { return m_checking; }
+
     // Transfers are children of the engine: destroying it aborts them.
-    // The engine for the running program: its arguments, relaunch and quit.
+    // The engine for the running program: its arguments, relaunch and quit. The network
+    // manager and the scheduler must outlive every engine it makes.
     static UpdateEngineFactory factory(QNetworkAccessManager *network, Scheduler &scheduler,
                                        QString downloadDirectory);
 
