@@ -64,10 +64,7 @@ Updater::Updater(const Conditions &conditions, const UpdateEngineFactory &factor
     m_engine->start(this);
 }
 
-Updater::~Updater()
-{
-    m_engine.reset();
-}
+Updater::~Updater() = default;
 
 void Updater::install()
 {
