@@ -242,6 +242,11 @@ TEST_F(UpdateFixture, refusesOlderEqualUnsignedAndMismatchedReleasesWithNothingI
          }},
         {"a release over plain http from the network",
          [](auto &f) { f.publish(feedFor("http://updates.example.net/release")); }},
+        {"a release redirected to plain http on the network",
+         [](auto &f) {
+             f.server.setRedirect("/moved", "http://updates.example.net/release");
+             f.publish(feedFor(f.server.baseURL() + "/moved"));
+         }},
         {"a missing release file",
          [](auto &f) { f.publish(feedFor(f.server.baseURL() + "/nothing")); }},
         {"a signed document that is not a feed",
@@ -264,6 +269,18 @@ TEST_F(UpdateFixture, refusesOlderEqualUnsignedAndMismatchedReleasesWithNothingI
         EXPECT_EQ(binFiles(), QStringList{"pomelet"});
         updater.reset();
     }
+}
+
+TEST_F(UpdateFixture, followsRedirectsOnThisComputerAndJoinsARunningCheck)
+{
+    server.setRedirect("/moved", (server.baseURL() + "/release").toUtf8());
+    publish(feedFor(server.baseURL() + "/moved"));
+    startUpdater();
+    updater->checkInBackground();
+    checkAndWait();
+    EXPECT_EQ(server.requestCount("/feed.json"), 1);
+    EXPECT_EQ(server.requestCount("/release"), 1);
+    EXPECT_EQ(updater->pending(), (Updater::Pending{"0.2.0", true}));
 }
 
 TEST_F(UpdateFixture, installOnQuitReplacesTheProgramAtomicallyKeepingItsMode)

@@ -12,6 +12,7 @@ struct File
 {
     QByteArray body;
     int status = 200;
+    QByteArray location; // a redirect's target
 };
 
 class FileHttpServer : public QAbstractHttpServer
@@ -30,6 +31,11 @@ protected:
         if (request.method() != QHttpServerRequest::Method::Get || it == files.end()) {
             responder.write(QByteArray("not found"), "text/plain",
                             QHttpServerResponder::StatusCode::NotFound);
+            return true;
+        }
+        if (!it->second.location.isEmpty()) {
+            responder.write({{"Location", it->second.location}, {"Content-Length", "0"}},
+                            QHttpServerResponder::StatusCode::Found);
             return true;
         }
         responder.write(it->second.body, "application/octet-stream",
@@ -65,7 +71,12 @@ QString TestFileServer::baseURL() const
 
 void TestFileServer::setFile(const QString &path, const QByteArray &body, int status)
 {
-    d->server.files[path] = File{body, status};
+    d->server.files[path] = File{body, status, {}};
+}
+
+void TestFileServer::setRedirect(const QString &path, const QByteArray &location)
+{
+    d->server.files[path] = File{{}, 302, location};
 }
 
 void TestFileServer::removeFile(const QString &path)

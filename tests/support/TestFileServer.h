@@ -25,6 +25,8 @@ public:
     // Serves `body` at `path` (starting with "/") with the status given.
     void setFile(const QString &path, const QByteArray &body, int status = 200);
     void removeFile(const QString &path);
+    // Answers `path` with 302 and that Location.
+    void setRedirect(const QString &path, const QByteArray &location);
     int requestCount(const QString &path) const;
 
 private:
