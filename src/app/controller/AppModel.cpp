@@ -75,9 +75,12 @@ std::vector<std::string> toStdStrings(const QStringList &list)
 AppModel::Environment AppModel::Environment::system(std::vector<std::string> arguments,
                                                     std::map<std::string, std::string> variables)
 {
+    std::shared_ptr<Scheduler> scheduler = Scheduler::system();
+    OverlayController::Environment overlay = OverlayController::Environment::system();
+    overlay.scheduler = scheduler.get();
     return Environment{.clock = &SystemClock::shared(),
-                       .scheduler = Scheduler::system(),
-                       .overlay = OverlayController::Environment::system(),
+                       .scheduler = std::move(scheduler),
+                       .overlay = std::move(overlay),
                        .settings = SettingsStore::system(),
                        .fileChooser = FileChooser::system(),
                        .clipboard = Clipboard::system(),
@@ -216,12 +219,13 @@ void AppModel::start()
 
 void AppModel::installOverlayCallbacks()
 {
-    QObject::connect(m_overlay.get(), &OverlayController::partnerPetClicked, this,
-                     [this] { petClicked(PetSide::Theirs); });
-    QObject::connect(m_overlay.get(), &OverlayController::ownPetClicked, this,
-                     [this] { petClicked(PetSide::Mine); });
-    QObject::connect(m_overlay.get(), &OverlayController::pairPositionReleased, this,
-                     &AppModel::pairPositionReleased);
+    // The controller is the context: once it is gone, nothing of these runs.
+    connect(m_overlay.get(), &OverlayController::partnerPetClicked, this,
+            [this] { petClicked(PetSide::Theirs); });
+    connect(m_overlay.get(), &OverlayController::ownPetClicked, this,
+            [this] { petClicked(PetSide::Mine); });
+    connect(m_overlay.get(), &OverlayController::pairPositionReleased, this,
+            &AppModel::pairPositionReleased);
 }
 
 void AppModel::prepareForQuit()
