@@ -72,12 +72,15 @@ void reloadFiftyPacks(benchmark::State &state)
     if (cache.packs().size() != 50)
         state.SkipWithError("the packs did not load");
     for (auto _ : state) {
-        cache.reload();
+        // A reload is a job of the store's queue: the figure includes the hop to its thread.
+        QEventLoop loop;
+        cache.reload(nullptr, [&]() { loop.quit(); });
+        loop.exec();
         benchmark::DoNotOptimize(cache.pack("pack7"));
     }
     state.SetItemsProcessed(state.iterations() * 50);
 }
-BENCHMARK(reloadFiftyPacks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(reloadFiftyPacks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

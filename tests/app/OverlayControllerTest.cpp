@@ -1,59 +1,24 @@
 #include "app/overlay/OverlayController.h"
 
 #include "app/PetFixtures.h"
+#include "support/FakeOverlayPlatform.h"
+#include "support/FakeScreens.h"
+#include "support/ManualScheduler.h"
 #include "support/ScriptedRandom.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 using namespace pomelet;
+using namespace std::chrono_literals;
+using pomelet::test::monitor;
 using pomelet::test::petOf;
 using pomelet::test::StandardErrorCapture;
 
 namespace {
-
-class FakeScreens final : public ScreenSource
-{
-public:
-    QList<ScreenEntry> screens() const override { return entries; }
-    QList<ScreenEntry> entries;
-};
-
-ScreenEntry monitor(const QString &output, QRect geometry, QRect available, bool primary)
-{
-    ScreenEntry entry;
-    entry.outputName = output;
-    entry.geometry = geometry;
-    entry.availableGeometry = available;
-    entry.isPrimary = primary;
-    return entry;
-}
-
-class FakePlatform final : public WindowShape, public WindowServer, public PointerSource
-{
-public:
-    void setInputRegion(QWidget &, const QRegion &region) override
-    {
-        input = region;
-        ++inputWrites;
-    }
-    void setDrawnRegion(QWidget &, const std::optional<QRegion> &region) override
-    {
-        drawn = region;
-    }
-    bool compositorRunning() override { return compositor; }
-    std::optional<QRect> frameOf(QWidget &) override { return serverFrame; }
-    void markAsOverlay(QWidget &) override { ++marks; }
-    PointerState state() override { return pointer; }
-
-    QRegion input;
-    int inputWrites = 0;
-    std::optional<QRegion> drawn;
-    bool compositor = true;
-    std::optional<QRect> serverFrame;
-    int marks = 0;
-    PointerState pointer{{-100, -100}, false};
-};
 
 const QRect laptopFrame(0, 0, 1512, 982);
 const QRect laptopVisible(0, 25, 1512, 957);
@@ -68,14 +33,20 @@ protected:
     OverlayController::Environment environment()
     {
         return {&screens,
-                {&platform, &platform, &platform},
+                platform.platform(),
                 &clock,
                 AnyRandom(test::ScriptedRandom{}),
                 [this](const Recipe &recipe) {
                     ++composed;
                     return petOf(recipe.name.empty() ? Qt::red : Qt::blue);
                 },
-                AnimsFile::builtIn()};
+                AnimsFile::builtIn(),
+                &scheduler};
+    }
+    // One watchdog round.
+    void watchdog()
+    {
+        scheduler.advance(std::chrono::milliseconds(WindowPlacement::watchdogInterval));
     }
     void frames(OverlayController &overlay, int n)
     {
@@ -92,9 +63,10 @@ protected:
         return frame.topLeft() + QPoint(int(feet.x()), frame.height() - int(feet.y()) - 20);
     }
 
-    FakeScreens screens;
-    FakePlatform platform;
+    test::FakeScreens screens;
+    test::FakeOverlayPlatform platform;
     ManualClock clock;
+    test::ManualScheduler scheduler{clock};
     int composed = 0;
 };
 
@@ -103,7 +75,7 @@ TEST_F(OverlayControllerTest, showsOverTheVisibleFrameAndHidingStopsEveryTimer)
     OverlayController overlay(environment());
     EXPECT_FALSE(overlay.isVisible());
     EXPECT_TRUE(overlay.view().isPaused());
-    EXPECT_FALSE(overlay.isTracking());
+    EXPECT_FALSE(overlay.clickThrough().isTracking());
     overlay.setVisible(false); // a first hide changes nothing
     EXPECT_FALSE(overlay.view().isVisible());
 
@@ -118,8 +90,8 @@ TEST_F(OverlayControllerTest, showsOverTheVisibleFrameAndHidingStopsEveryTimer)
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
     EXPECT_TRUE(overlay.view().isVisible());
     EXPECT_FALSE(overlay.view().isPaused());
-    EXPECT_TRUE(overlay.isTracking());
-    EXPECT_TRUE(overlay.isWatching());
+    EXPECT_TRUE(overlay.clickThrough().isTracking());
+    EXPECT_TRUE(overlay.placement().isWatching());
     EXPECT_EQ(platform.marks, 1);
     EXPECT_TRUE(platform.input.isEmpty()); // click-through from the start
     EXPECT_EQ(overlay.scene().size(), QSizeF(1512, 957));
@@ -127,8 +99,8 @@ TEST_F(OverlayControllerTest, showsOverTheVisibleFrameAndHidingStopsEveryTimer)
     overlay.setVisible(false);
     EXPECT_FALSE(overlay.view().isVisible());
     EXPECT_TRUE(overlay.view().isPaused());
-    EXPECT_FALSE(overlay.isTracking());
-    EXPECT_FALSE(overlay.isWatching());
+    EXPECT_FALSE(overlay.clickThrough().isTracking());
+    EXPECT_FALSE(overlay.placement().isWatching());
 }
 
 TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
@@ -141,7 +113,7 @@ TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
     EXPECT_EQ(overlay.displayUUID(), QStringLiteral("output:HDMI-1"));
     screens.entries.append(monitor("HDMI-1", QRect(1512, 0, 1920, 1080), externalVisible, false));
-    overlay.layout(true); // what a screen change runs
+    screens.change();
     EXPECT_EQ(overlay.view().geometry(), externalVisible);
     overlay.setPetScale(PetScale::Large);
     EXPECT_EQ(overlay.scene().petScale(), 4);
@@ -158,19 +130,15 @@ TEST_F(OverlayControllerTest, takesClicksOnlyOverAPetAndSaysSoOncePerChange)
     frames(overlay, 2);
     StandardErrorCapture capture;
     platform.pointer.position = overMyPet(overlay);
-    overlay.updateMousePassThrough();
-    overlay.updateMousePassThrough();
-    EXPECT_TRUE(overlay.isTakingClicks());
-    // The input shape is the pet's hit box, in window points.
-    const QPointF feet = overlay.scene().mine().root->position();
-    const QSizeF size = overlay.scene().mine().size();
-    const QRect box = QRectF(feet.x() - 0.35 * size.width(), 957 - feet.y() - 0.8 * size.height(),
-                             0.7 * size.width(), 0.8 * size.height())
-                          .toAlignedRect();
-    EXPECT_EQ(platform.input, QRegion(box));
+    frames(overlay, 1);
+    frames(overlay, 1);
+    EXPECT_TRUE(overlay.clickThrough().isTakingClicks());
+    // The input shape is the pet's hit box in window points: 70 % of the width and 80 % of the
+    // height of the 96-point pet (2×) standing at (756, 0), widened to whole points.
+    EXPECT_EQ(platform.input, QRegion(QRect(722, 880, 68, 77)));
     platform.pointer.position = QPoint(5, 30);
-    overlay.updateMousePassThrough();
-    overlay.updateMousePassThrough();
+    frames(overlay, 1);
+    frames(overlay, 1);
     EXPECT_TRUE(platform.input.isEmpty());
     EXPECT_EQ(capture.logLines().toStdString(),
               "[pomelet] overlay: taking clicks (pet under the cursor)\n"
@@ -184,17 +152,17 @@ TEST_F(OverlayControllerTest, aPressWhoseReleaseNeverCameIsCancelledAndHidingCan
     overlay.setVisible(true);
     frames(overlay, 2);
     int clicks = 0;
-    overlay.setOnSelfPoke([&] { ++clicks; });
+    QObject::connect(&overlay, &OverlayController::ownPetClicked, &overlay, [&] { ++clicks; });
     const QPointF p = overlay.scene().mine().root->position() + QPointF(0, 20);
     platform.pointer = {overMyPet(overlay), true};
     overlay.scene().mouseDown(p);
-    overlay.updateMousePassThrough();
+    frames(overlay, 1);
     EXPECT_TRUE(overlay.scene().hasPress());
     EXPECT_EQ(platform.input, QRegion(QRect(0, 0, 1512, 957))); // all of it while pressed
     platform.pointer.leftButtonDown = false;                    // the grab went elsewhere
-    overlay.updateMousePassThrough();
+    frames(overlay, 1);
     EXPECT_TRUE(overlay.scene().hasPress()); // a release may still be queued
-    overlay.updateMousePassThrough();
+    frames(overlay, 1);
     EXPECT_FALSE(overlay.scene().hasPress());
     overlay.scene().mouseUp(p);
     EXPECT_EQ(clicks, 0);
@@ -207,24 +175,87 @@ TEST_F(OverlayControllerTest, aPressWhoseReleaseNeverCameIsCancelledAndHidingCan
     EXPECT_FALSE(overlay.scene().pair().isDragging());
 }
 
+TEST_F(OverlayControllerTest, clicksAndReleasedPositionsReachOnlyListenersStillAlive)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    Recipe theirs = Recipe::defaultRecipe();
+    theirs.name = "Mochi";
+    PetScene &scene = overlay.scene();
+    scene.setMe("a", PresenceState::Active);
+    scene.setPartner("b", PresenceState::Active, true);
+    overlay.setRecipe(theirs, PetSide::Theirs);
+    overlay.setVisible(true);
+    frames(overlay, 2);
+    const QPointF mine = scene.mine().root->position() + QPointF(0, 20);
+    const QPointF partners = scene.theirs().root->position() + QPointF(0, 20);
+    ASSERT_FALSE(std::abs(mine.x() - partners.x()) < 70) << "the pets overlap";
+    const auto click = [&](QPointF p) {
+        scene.mouseDown(p);
+        scene.mouseUp(p);
+    };
+    const auto dragPair = [&] {
+        scene.mouseDown(mine);
+        scene.mouseDragged(mine + QPointF(10, 0));
+        scene.mouseDragged(mine + QPointF(40, 0));
+        scene.mouseUp(mine + QPointF(40, 0));
+        frames(overlay, 1);
+    };
+
+    int own = 0, partner = 0, released = 0;
+    std::optional<PairPosition> position;
+    int witnessed = 0; // a listener that stays, so that the events are known to happen
+    for (auto signal : {&OverlayController::ownPetClicked, &OverlayController::partnerPetClicked})
+        QObject::connect(&overlay, signal, &overlay, [&] { ++witnessed; });
+    QObject::connect(&overlay, &OverlayController::pairPositionReleased, &overlay,
+                     [&] { ++witnessed; });
+    auto listener = std::make_unique<QObject>();
+    QObject::connect(&overlay, &OverlayController::ownPetClicked, listener.get(), [&] { ++own; });
+    QObject::connect(&overlay, &OverlayController::partnerPetClicked, listener.get(),
+                     [&] { ++partner; });
+    QObject::connect(&overlay, &OverlayController::pairPositionReleased, listener.get(),
+                     [&](const PairPosition &p) {
+                         ++released;
+                         position = p;
+                     });
+    click(mine);
+    click(partners);
+    dragPair();
+    EXPECT_EQ(witnessed, 3);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(partner, 1);
+    EXPECT_EQ(released, 1);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(*position, scene.pair().position());
+
+    listener.reset(); // gone before the next click: nothing reaches it
+    click(scene.mine().root->position() + QPointF(0, 20));
+    click(scene.theirs().root->position() + QPointF(0, 20));
+    dragPair();
+    EXPECT_EQ(witnessed, 6);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(partner, 1);
+    EXPECT_EQ(released, 1);
+}
+
 TEST_F(OverlayControllerTest, watchdogRepairsAMovedWindowButStopsFightingTheServer)
 {
     OverlayController overlay(environment());
     overlay.setVisible(true);
     StandardErrorCapture capture;
     platform.serverFrame = QRect(0, 25, 1512, 957);
-    overlay.checkServerFrame();
+    watchdog();
     platform.serverFrame = QRect(0, 26, 1512, 957); // moved by one point
     for (int i = 0; i < 6; ++i)
-        overlay.checkServerFrame();
+        watchdog();
     platform.serverFrame = QRect(0, 25, 1512, 957); // the server agrees again
-    overlay.checkServerFrame();
+    watchdog();
     platform.serverFrame = QRect(0, 25, 1512, 958); // one point taller
-    overlay.checkServerFrame();
+    watchdog();
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
     overlay.setScreenLocked(true); // never raised over the lock screen
     platform.serverFrame = QRect(40, 25, 1512, 957);
-    overlay.checkServerFrame();
+    watchdog();
     const std::string moved = "[pomelet] overlay: window server has the panel at (0.0, 26.0, "
                               "1512.0, 957.0), expected (0.0, 25.0, 1512.0, 957.0); moving it "
                               "back\n";
@@ -241,7 +272,7 @@ TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNo
     OverlayController overlay(environment());
     overlay.setVisible(true);
     StandardErrorCapture capture;
-    overlay.checkServerFrame();    // no server frame known: nothing happens
+    watchdog();                    // no server frame known: nothing happens
     overlay.view().move(100, 100); // someone else moved it
     EXPECT_EQ(overlay.view().geometry(), laptopVisible);
     for (int i = 0; i < 5; ++i)
@@ -252,6 +283,33 @@ TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNo
               "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
               "[pomelet] overlay: window server keeps the panel at (102.0, 100.0, 1512.0, "
               "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n");
+}
+
+TEST_F(OverlayControllerTest, withoutACompositorTheWindowIsCutToWhatIsDrawn)
+{
+    platform.compositor = false;
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    overlay.setVisible(true);
+    EXPECT_EQ(platform.drawn, QRegion()); // nothing shows before the first frame
+    frames(overlay, 1);
+    ASSERT_TRUE(platform.drawn);
+    EXPECT_TRUE(platform.drawn->contains(overMyPet(overlay) - QPoint(0, 25)));
+    EXPECT_FALSE(platform.drawn->contains(QPoint(5, 5)));
+
+    platform.compositor = true; // noticed on the watchdog's next round
+    frames(overlay, 1);
+    EXPECT_TRUE(platform.drawn);
+    watchdog();
+    EXPECT_EQ(platform.drawn, std::nullopt);
+    EXPECT_EQ(overlay.stats().watchdogTicks, 1u);
+
+    overlay.setVisible(false);
+    platform.compositor = false;
+    watchdog();
+    watchdog();
+    EXPECT_EQ(overlay.stats().watchdogTicks, 1u);
+    EXPECT_EQ(platform.drawn, std::nullopt);
 }
 
 TEST_F(OverlayControllerTest, recipesComposeOnceAndLandOnTheResolvedPet)

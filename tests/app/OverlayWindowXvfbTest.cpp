@@ -146,7 +146,26 @@ protected:
     {
         xtest.motion(input, 0, p.x(), p.y(), 0);
         XFlush(input);
-        QThread::msleep(250); // several click-through ticks
+    }
+    // Whether the window's input shape becomes the expected one within a few seconds; the
+    // click-through check runs on the overlay's next frames.
+    ::testing::AssertionResult inputShapeBecomes(xcb_window_t window, const QList<QRect> &expected)
+    {
+        QList<QRect> shape;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            shape = inputShape(c, window);
+            if (shape == expected)
+                return ::testing::AssertionSuccess();
+            QThread::msleep(10);
+        }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "input shape still";
+        for (const QRect &r : shape)
+            failure << " (" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height()
+                    << ")";
+        return failure;
     }
     void click()
     {
@@ -217,15 +236,15 @@ TEST_F(OverlayWindowXvfbTest, overlayFloatsOverTheScreenAndTakesClicksOnlyOverTh
 
     // Away from the pet every click falls through.
     pointerTo({300, 300});
-    EXPECT_TRUE(inputShape(c, overlay).isEmpty());
+    EXPECT_TRUE(inputShapeBecomes(overlay, {}));
     // Over the pet the input shape is the pet's box, and a click is the pet's.
     pointerTo(box.center());
-    EXPECT_EQ(inputShape(c, overlay), QList<QRect>{box});
+    ASSERT_TRUE(inputShapeBecomes(overlay, {box}));
     click();
     EXPECT_TRUE(lineStarting(QStringLiteral("click mine"), 5000));
 
     pointerTo({300, 300});
-    EXPECT_TRUE(inputShape(c, overlay).isEmpty());
+    ASSERT_TRUE(inputShapeBecomes(overlay, {}));
     while (xcb_generic_event_t *event = xcb_poll_for_event(c))
         std::free(event);
     click();

@@ -156,8 +156,8 @@ TEST_F(PetSceneTest, hitTestPrefersTheNearerPetAndIgnoresPetsThatShowNothing)
     const double b = rootOf(scene.theirs()).x();
     ASSERT_EQ(b - a, 40);
     int self = 0, other = 0;
-    scene.onSelfPoke = [&] { ++self; };
-    scene.onPoke = [&] { ++other; };
+    QObject::connect(&scene, &PetScene::ownPetClicked, &scene, [&] { ++self; });
+    QObject::connect(&scene, &PetScene::partnerPetClicked, &scene, [&] { ++other; });
     const auto click = [&](double x, double y) {
         scene.mouseDown({x, y});
         scene.mouseUp({x, y});
@@ -190,7 +190,8 @@ TEST_F(PetSceneTest, pressesTurnIntoClicksOrDragsAtThreePoints)
     for (const Case c :
          {Case{{3, 3}, false}, Case{{-3, 0}, false}, Case{{3.5, 0}, true}, Case{{0, -3.5}, true}}) {
         int clicks = 0;
-        scene.onSelfPoke = [&] { ++clicks; };
+        QObject counter; // this round's listener only
+        QObject::connect(&scene, &PetScene::ownPetClicked, &counter, [&] { ++clicks; });
         const double centreBefore = scene.pair().output().centerX;
         scene.mouseDown(start);
         EXPECT_TRUE(scene.hasPress());
@@ -218,7 +219,7 @@ TEST_F(PetSceneTest, aCancelledPressNeitherClicksNorKeepsDragging)
     scene.pair().setPosition({0.5, 0});
     frames(1.0 / 30);
     int clicks = 0;
-    scene.onSelfPoke = [&] { ++clicks; };
+    QObject::connect(&scene, &PetScene::ownPetClicked, &scene, [&] { ++clicks; });
     const QPointF p = rootOf(scene.mine()) + QPointF(0, 20);
     scene.mouseDown(p);
     scene.cancelPress();
@@ -241,18 +242,21 @@ TEST_F(PetSceneTest, poppedStickersRideAboveTheBubbleAndStayOnScreen)
     scene.showSticker(stickerOf(StickerEffect::Pop), PetSide::Mine);
     frames(0.5); // fully grown
     SceneNode::Ptr sticker = scene.root().children().back();
-    const QPointF root = rootOf(scene.mine());
-    // Lower edge 4 points above 90 % of the pet; 64 high, centred.
-    EXPECT_NEAR(sticker->position().y(), root.y() + 0.9 * 96 + 32 + 4, 1e-9);
-    EXPECT_EQ(sticker->position().x(), std::max(root.x(), 32.0 + 4));
+    ASSERT_EQ(rootOf(scene.mine()), QPointF(48, 0));
+    // Over the 96-point pet: the 64-point sticker's lower edge 4 points above 90 % of the pet
+    // (86.4), its centre above the feet, which keeps it on screen.
+    EXPECT_NEAR(sticker->position().y(), 122.4, 1e-9);
+    EXPECT_EQ(sticker->position().x(), 48);
 
     scene.showBubble(QStringLiteral("hello there"), PetSide::Theirs, 1);
     frames(0.2);
-    const double lift = scene.bubble()->accumulatedFrame().height() + 8;
-    EXPECT_NEAR(sticker->position().y(), root.y() + 0.9 * 96 + 36 + lift, 1e-9);
+    // Lifted to clear the bubble (its upper edge is the frame's bottom, y up), by a small gap.
+    const double bubbleTop = scene.bubble()->accumulatedFrame().bottom();
+    EXPECT_GT(sticker->accumulatedFrame().top(), bubbleTop);
+    EXPECT_LT(sticker->accumulatedFrame().top(), bubbleTop + 16);
     frames(1.5); // the bubble has faded out and gone
     EXPECT_EQ(scene.bubble(), nullptr);
-    EXPECT_NEAR(sticker->position().y(), root.y() + 0.9 * 96 + 36, 1e-9);
+    EXPECT_NEAR(sticker->position().y(), 122.4, 1e-9);
     EXPECT_TRUE(inScene(sticker));
     frames(1.0); // 2.8 s after it popped
     EXPECT_FALSE(inScene(sticker));
@@ -285,31 +289,25 @@ TEST_F(PetSceneTest, stuckStickersStayBesideThePetWithinTheScreen)
     {
         double pairX;
         QSizeF size;
+        double petX;      // the partner's pet, 96 points wide
         double expectedX; // of the sticker's centre
     };
     // The random side is always the right one here (every draw one half).
     const Case cases[] = {
-        {0, {64, 64}, -1},     // left edge: stays right of the pet
-        {1, {64, 64}, -1},     // right edge: moves to the left side
-        {0.5, {900, 64}, 350}, // wider than the scene: the upper bound wins
+        {0, {64, 64}, 120, 208},    // left edge: right of the pet, 8 points clear of its half width
+        {1, {64, 64}, 752, 664},    // right edge: moves to the left side
+        {0.5, {900, 64}, 436, 350}, // wider than the scene: the upper bound wins
     };
     for (const Case &c : cases) {
         scene.pair().setPosition({c.pairX, 0});
         frames(1.0 / 30);
-        const QPointF root = rootOf(scene.node(PetSide::Theirs));
+        ASSERT_EQ(rootOf(scene.node(PetSide::Theirs)), QPointF(c.petX, 0));
         scene.showSticker(stickerOf(StickerEffect::Stick, c.size), PetSide::Theirs);
         const SceneNode::Ptr s = scene.stuck().back();
         frames(0.3);
-        const double halfW = c.size.width() / 2;
-        const double reach = 48 + halfW + 8;
-        if (c.expectedX >= 0)
-            EXPECT_EQ(s->position().x(), c.expectedX);
-        else if (c.pairX == 0)
-            EXPECT_EQ(s->position().x(), root.x() + reach);
-        else
-            EXPECT_EQ(s->position().x(), root.x() - reach);
-        // The lower edge at the pet's feet, at least 8 points above the bottom.
-        EXPECT_NEAR(s->accumulatedFrame().top(), std::max(root.y(), 8.0), 1e-9);
+        EXPECT_EQ(s->position().x(), c.expectedX);
+        // The pet stands on the ground: the lower edge keeps 8 points above the bottom.
+        EXPECT_NEAR(s->accumulatedFrame().top(), 8, 1e-9);
         frames(5); // stuck stickers stay, and do not follow
         EXPECT_TRUE(inScene(s));
     }
@@ -333,7 +331,7 @@ TEST_F(PetSceneTest, aSeventhStuckStickerDismissesTheOldestAndAPressDismissesOnl
 
     // All sit on the same spot next to the pet: a press takes the newest, no click, no drag.
     int clicks = 0;
-    scene.onSelfPoke = [&] { ++clicks; };
+    QObject::connect(&scene, &PetScene::ownPetClicked, &scene, [&] { ++clicks; });
     const QPointF on = added[6]->position();
     EXPECT_TRUE(scene.isInteractive(on));
     scene.mouseDown(on);
@@ -427,7 +425,7 @@ TEST(RainSceneTest, finishesOnceShortlyAfterTheLastDropLeft)
     StickerShow show = stickerOf(StickerEffect::Rain, {64, 64}, 2);
     RainScene rain(QSizeF(1000, 600), show, AnyRandom(test::ScriptedRandom{}));
     int finished = 0;
-    rain.onFinished = [&] { ++finished; };
+    QObject::connect(&rain, &RainScene::finished, &rain, [&] { ++finished; });
     EXPECT_EQ(rain.root().children().size(), 20u);
     // Every draw one half: delay 0.75 s, fall 3.25 s.
     EXPECT_DOUBLE_EQ(rain.length(), 0.75 + 3.25 + 0.2);

@@ -93,8 +93,8 @@ TEST(ProfilePaths, buildsTheFolderAndItsFiles)
     const ProfilePaths paths("my profile!", QStringLiteral("/tmp/x"));
     EXPECT_EQ(paths.profile(), "myprofile");
     EXPECT_EQ(paths.root(), QStringLiteral("/tmp/x/myprofile/"));
-    EXPECT_EQ(paths.sessionURL(), QStringLiteral("/tmp/x/myprofile/session.json"));
-    EXPECT_EQ(paths.recipeURL(), QStringLiteral("/tmp/x/myprofile/recipe.json"));
+    EXPECT_EQ(paths.sessionPath(), QStringLiteral("/tmp/x/myprofile/session.json"));
+    EXPECT_EQ(paths.recipePath(), QStringLiteral("/tmp/x/myprofile/recipe.json"));
     EXPECT_EQ(paths.stickersDirectory(), QStringLiteral("/tmp/x/myprofile/stickers/"));
     EXPECT_EQ(ProfilePaths("..", QStringLiteral("/tmp/x/")).root(),
               QStringLiteral("/tmp/x/default/"));

@@ -80,8 +80,8 @@ TEST_F(SessionStoreTest, savesPrivatelyAndLoadsTheSameSession)
     store.saveSession(sampleSession());
     EXPECT_EQ(modeOf(paths().root()), 0700u);
     EXPECT_EQ(modeOf(dir.path() + QStringLiteral("/data/Pomelet")), 0700u);
-    EXPECT_EQ(modeOf(paths().sessionURL()), 0600u);
-    EXPECT_EQ(readFile(paths().sessionURL()).toStdString(),
+    EXPECT_EQ(modeOf(paths().sessionPath()), 0600u);
+    EXPECT_EQ(readFile(paths().sessionPath()).toStdString(),
               "{\n"
               "  \"member_id\": \"member-1\",\n"
               "  \"room_id\": \"room-1\",\n"
@@ -95,12 +95,12 @@ TEST_F(SessionStoreTest, savesPrivatelyAndLoadsTheSameSession)
 TEST_F(SessionStoreTest, replacesAnOlderFileAndNarrowsItsPermissions)
 {
     const SessionStore store(paths());
-    writeFile(paths().sessionURL(), "{}");
-    ASSERT_EQ(::chmod(QFile::encodeName(paths().sessionURL()).constData(), 0644), 0);
+    writeFile(paths().sessionPath(), "{}");
+    ASSERT_EQ(::chmod(QFile::encodeName(paths().sessionPath()).constData(), 0644), 0);
 
     store.saveSession(sampleSession("first"));
     store.saveSession(sampleSession("second"));
-    EXPECT_EQ(modeOf(paths().sessionURL()), 0600u);
+    EXPECT_EQ(modeOf(paths().sessionPath()), 0600u);
     EXPECT_EQ(store.loadSession(), sampleSession("second"));
     EXPECT_EQ(folderEntries(paths().root()), QStringList{QStringLiteral("session.json")});
 }
@@ -120,21 +120,21 @@ TEST_F(SessionStoreTest, damagedSessionReadsAsNoneWithALogLineAndStays)
     };
     const SessionStore store(paths());
     for (const char *text : cases) {
-        writeFile(paths().sessionURL(), text);
+        writeFile(paths().sessionPath(), text);
         testing::internal::CaptureStderr();
         EXPECT_EQ(store.loadSession(), std::nullopt) << text;
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("[pomelet] error: session: session.json is damaged"), std::string::npos)
             << text << " logged: " << log;
         EXPECT_EQ(log.find("\"t\""), std::string::npos) << "the file's content must not be logged";
-        EXPECT_EQ(readFile(paths().sessionURL()), QByteArray(text));
+        EXPECT_EQ(readFile(paths().sessionPath()), QByteArray(text));
     }
 }
 
 TEST_F(SessionStoreTest, ignoresUnknownKeysAndKeepsTheAddressText)
 {
     writeFile(
-        paths().sessionURL(),
+        paths().sessionPath(),
         R"({"room_id":"r","member_id":"m","token":"t","server_url":"HTTP://Example.COM:81/a/","x":1})");
     EXPECT_EQ(SessionStore(paths()).loadSession(),
               (Session{"r", "m", "t", "HTTP://Example.COM:81/a/"}));
@@ -154,9 +154,9 @@ TEST_F(SessionStoreTest, migratesTheFormerHostAndSavesTheSessionAgain)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->serverURL, "https://" + expected + "/base");
     EXPECT_EQ(loaded->token, old.token);
-    const Json onDisk = PomeletJSON::parse(readFile(paths().sessionURL()).toStdString());
+    const Json onDisk = PomeletJSON::parse(readFile(paths().sessionPath()).toStdString());
     EXPECT_EQ(onDisk["server_url"].get<std::string>(), loaded->serverURL);
-    EXPECT_EQ(modeOf(paths().sessionURL()), 0600u);
+    EXPECT_EQ(modeOf(paths().sessionPath()), 0600u);
     EXPECT_EQ(store.loadSession(), loaded);
 }
 
@@ -164,7 +164,7 @@ TEST_F(SessionStoreTest, failedRenameLeavesTheTargetAndNoTemporaryFile)
 {
     const SessionStore store(paths());
     // A folder that is not empty stands where session.json belongs: rename cannot replace it.
-    writeFile(paths().sessionURL() + QStringLiteral("/keep"), "x");
+    writeFile(paths().sessionPath() + QStringLiteral("/keep"), "x");
     try {
         store.saveSession(sampleSession());
         FAIL() << "the save must fail";
@@ -172,7 +172,7 @@ TEST_F(SessionStoreTest, failedRenameLeavesTheTargetAndNoTemporaryFile)
         EXPECT_NE(error.code().value(), 0);
     }
     EXPECT_EQ(folderEntries(paths().root()), QStringList{QStringLiteral("session.json")});
-    EXPECT_EQ(readFile(paths().sessionURL() + QStringLiteral("/keep")), "x");
+    EXPECT_EQ(readFile(paths().sessionPath() + QStringLiteral("/keep")), "x");
 }
 
 TEST_F(SessionStoreTest, unusableProfileFolderFailsBothWritesAndWritesNothing)
@@ -191,7 +191,7 @@ TEST_F(SessionStoreTest, clearRemovesTheFileAndToleratesItsAbsence)
     EXPECT_NO_THROW(store.clearSession());
     store.saveSession(sampleSession());
     store.clearSession();
-    EXPECT_FALSE(QFileInfo::exists(paths().sessionURL()));
+    EXPECT_FALSE(QFileInfo::exists(paths().sessionPath()));
     EXPECT_EQ(store.loadSession(), std::nullopt);
     EXPECT_NO_THROW(store.clearSession());
 }
@@ -223,7 +223,7 @@ TEST_F(SessionStoreTest, aProcessKilledWhileSavingLeavesOneCompleteSession)
         const std::optional<Session> loaded = store.loadSession();
         ASSERT_TRUE(loaded) << "round " << round;
         ASSERT_TRUE(*loaded == first || *loaded == second) << "round " << round;
-        EXPECT_EQ(modeOf(paths().sessionURL()), 0600u);
+        EXPECT_EQ(modeOf(paths().sessionPath()), 0600u);
     }
     // Left-over temporaries of killed writers never stand in the way of the next save.
     store.saveSession(sampleSession("after"));
@@ -244,7 +244,7 @@ TEST_F(SessionStoreTest, savesTheRecipeCreatingTheFolder)
     store.saveRecipe(recipe);
     EXPECT_EQ(store.loadRecipe(), recipe);
     EXPECT_EQ(folderEntries(paths().root()), QStringList{QStringLiteral("recipe.json")});
-    const std::string text = readFile(paths().recipeURL()).toStdString();
+    const std::string text = readFile(paths().recipePath()).toStdString();
     EXPECT_EQ(text.rfind("{\n  \"accessory\": [", 0), 0u) << text;
 }
 
@@ -252,17 +252,17 @@ TEST_F(SessionStoreTest, damagedRecipeReadsAsNoneWithALogLineAndStays)
 {
     const SessionStore store(paths());
     for (const char *text : {"{\"base\": ", "7", "null", "[\"cat\"]"}) {
-        writeFile(paths().recipeURL(), text);
+        writeFile(paths().recipePath(), text);
         testing::internal::CaptureStderr();
         EXPECT_EQ(store.loadRecipe(), std::nullopt) << text;
         EXPECT_NE(testing::internal::GetCapturedStderr().find(
                       "[pomelet] error: recipe: recipe.json is damaged"),
                   std::string::npos)
             << text;
-        EXPECT_EQ(readFile(paths().recipeURL()), QByteArray(text));
+        EXPECT_EQ(readFile(paths().recipePath()), QByteArray(text));
     }
     // A readable object with odd fields is still the user's pet, repaired field by field.
-    writeFile(paths().recipeURL(), R"({"name":"Bun","base":""})");
+    writeFile(paths().recipePath(), R"({"name":"Bun","base":""})");
     const std::optional<Recipe> repaired = store.loadRecipe();
     ASSERT_TRUE(repaired);
     EXPECT_EQ(repaired->name, "Bun");

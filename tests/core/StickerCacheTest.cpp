@@ -86,6 +86,21 @@ void syncOrder(StickerCache &cache, const std::vector<std::string> &order)
 
 const std::string digestA(64, 'a');
 
+// Changes of the store are jobs of its queue; these wait for them.
+void removeDownloaded(StickerCache &cache, const std::string &id)
+{
+    bool done = false;
+    cache.removeDownloaded(id, nullptr, [&] { done = true; });
+    ASSERT_TRUE(pomelet::test::waitUntil([&] { return done; })) << id;
+}
+
+void reload(StickerCache &cache)
+{
+    bool done = false;
+    cache.reload(nullptr, [&] { done = true; });
+    ASSERT_TRUE(pomelet::test::waitUntil([&] { return done; }));
+}
+
 } // namespace
 
 TEST_F(StickerStore, isEmptyWithoutFoldersAndPacks)
@@ -171,7 +186,7 @@ TEST_F(StickerStore, downloadedPacksReplaceBuiltinOnesUntilRemoved)
     EXPECT_EQ(names(cache.packs()),
               (std::vector<std::string>{"Built-in cats", "Downloaded hearts"}));
 
-    cache.removeDownloaded("hearts");
+    removeDownloaded(cache, "hearts");
     EXPECT_FALSE(QFileInfo::exists(stickers() + "/hearts"));
     ASSERT_TRUE(cache.pack("hearts"));
     EXPECT_EQ(cache.pack("hearts")->manifest.name, "Built-in hearts");
@@ -179,9 +194,9 @@ TEST_F(StickerStore, downloadedPacksReplaceBuiltinOnesUntilRemoved)
 
     // Ids that are not one plain name never become a path.
     download("keep", "1", manifestJson("keep", "Keep"));
-    cache.reload();
+    reload(cache);
     for (const char *id : {"..", ".", "", "keep/1", "../stickers"})
-        cache.removeDownloaded(id);
+        removeDownloaded(cache, id);
     EXPECT_TRUE(cache.pack("keep"));
     EXPECT_TRUE(QFileInfo::exists(stickers() + "/keep/1/pack.json"));
 }
@@ -244,7 +259,7 @@ TEST_F(StickerStore, leavesIncompatiblePacksOutOfTheList)
         const StickerLookup lookup = cache.lookup("new", sticker);
         ASSERT_TRUE(lookup.as<StickerLookup::Incompatible>()) << sticker;
         EXPECT_FALSE(lookup.shouldRefreshCatalog());
-        EXPECT_FALSE(lookup.sheetURL());
+        EXPECT_FALSE(lookup.sheetPath());
     }
 }
 
@@ -262,24 +277,24 @@ TEST_F(StickerStore, looksUpStickersOfBuiltinAndDownloadedPacks)
     const StickerLookup wave = cache.lookup("hearts", "wave");
     ASSERT_TRUE(wave.as<StickerLookup::Found>());
     EXPECT_EQ(wave.as<StickerLookup::Found>()->sticker.sheet, "first.png");
-    EXPECT_EQ(wave.sheetURL(), (builtinFolder("hearts") + "/first.png").toStdString());
+    EXPECT_EQ(wave.sheetPath(), (builtinFolder("hearts") + "/first.png").toStdString());
     EXPECT_FALSE(wave.shouldRefreshCatalog());
 
-    EXPECT_EQ(cache.sheetURL("cats", "purr"), (stickers() + "/cats/4/purr.png").toStdString());
-    EXPECT_EQ(cache.pack("cats")->coverURL(), (stickers() + "/cats/4/cover.png").toStdString());
+    EXPECT_EQ(cache.sheetPath("cats", "purr"), (stickers() + "/cats/4/purr.png").toStdString());
+    EXPECT_EQ(cache.pack("cats")->coverPath(), (stickers() + "/cats/4/cover.png").toStdString());
 
     // A sheet that is not a plain file of the pack folder has no path at all.
     for (const char *id : {"escape", "nested"}) {
         const StickerLookup lookup = cache.lookup("hearts", id);
         EXPECT_TRUE(lookup.as<StickerLookup::Found>()) << id;
-        EXPECT_FALSE(lookup.sheetURL()) << id;
+        EXPECT_FALSE(lookup.sheetPath()) << id;
     }
 
     const StickerLookup missing = cache.lookup("cats", "bark");
     ASSERT_TRUE(missing.as<StickerLookup::UnknownSticker>());
     EXPECT_EQ(missing.as<StickerLookup::UnknownSticker>()->pack, *cache.pack("cats"));
     EXPECT_TRUE(missing.shouldRefreshCatalog());
-    EXPECT_FALSE(cache.sheetURL("dogs", "bark"));
+    EXPECT_FALSE(cache.sheetPath("dogs", "bark"));
 }
 
 TEST_F(StickerStore, readsStoredDigestsOnlyFromRegularUtf8Files)

@@ -11,6 +11,7 @@
 #include "support/ZipWriter.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -20,7 +21,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -46,6 +49,49 @@ CatalogEntry entryFor(const std::string &id, std::int64_t version, const QByteAr
 {
     return {id, id, version, StickerCache::sha256Hex(zip), "/packs/" + id + ".zip", false};
 }
+
+// Every file of that name anywhere below the folder, as paths relative to it.
+QStringList filesNamed(const QString &folder, const QString &name)
+{
+    QStringList found;
+    QDirIterator it(folder, {name}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.push_back(QDir(folder).relativeFilePath(it.next()));
+    return found;
+}
+
+// Holds the downloads of a sync on its thread until opened. Opens itself when it goes, so that
+// a test that ends early cannot leave the store's destructor waiting for a held sync.
+class DownloadGate
+{
+public:
+    ~DownloadGate() { open(); }
+
+    StickerCache::Download hold(StickerCache::Download inner) const
+    {
+        return [state = m_state, inner = std::move(inner)](const CatalogEntry &entry) {
+            state->reached = true;
+            state->opened.wait();
+            return inner(entry);
+        };
+    }
+    bool reached() const { return m_state->reached; }
+    void open()
+    {
+        std::call_once(m_state->once, [this] { m_state->promise.set_value(); });
+    }
+
+private:
+    struct State
+    {
+        std::atomic<bool> reached = false;
+        std::promise<void> promise;
+        std::shared_future<void> opened = promise.get_future().share();
+        std::once_flag once;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 class StickerSync : public ::testing::Test
 {
@@ -115,7 +161,7 @@ TEST_F(StickerSync, installsUpdatesAndRemovesDownloadedPacks)
     ASSERT_TRUE(digest.open(QIODevice::ReadOnly));
     EXPECT_EQ(digest.readAll().toStdString(), StickerCache::sha256Hex(a1));
     EXPECT_EQ(entries(downloads()), QStringList{}); // downloaded archives are deleted
-    EXPECT_EQ(cache->sheetURL("a", "wave"), (stickers() + "/a/1/wave.png").toStdString());
+    EXPECT_EQ(cache->sheetPath("a", "wave"), (stickers() + "/a/1/wave.png").toStdString());
     std::vector<std::string> listed;
     for (const LoadedPack &p : cache->packs())
         listed.push_back(p.id());
@@ -156,7 +202,11 @@ TEST_F(StickerSync, aFailedPackKeepsItsInstalledVersionAndTheOthersGoOn)
     const QByteArray other = packZip("other", "Other");
     const QByteArray topFolder = zipArchive({{"p/pack.json", manifestJson("p", "P")}});
     const QByteArray badManifest = zipArchive({{"pack.json", "{\"stickers\": []}"}});
+    // Unpacked into stickers/p/.staging-…: the committed archive's "stickers/../../" entry would
+    // land in the pack folder, the built one's in the pack folder and in the test's own folder.
     const QByteArray slip = committedArchive("zip-slip.zip");
+    const QByteArray climbing = zipArchive(
+        {{"../zip-slip-evil.txt", "x"}, {"../../../zip-slip-evil.txt", "x"}, {"hi.png", "x"}});
     const QByteArray huge = committedArchive("huge-entry.zip");
     const std::string goodDigest = StickerCache::sha256Hex(good);
     const std::string otherDigest = StickerCache::sha256Hex(QByteArray("other bytes"));
@@ -186,6 +236,8 @@ TEST_F(StickerSync, aFailedPackKeepsItsInstalledVersionAndTheOthersGoOn)
          "Sticker pack p: unzip failed (ditto exit 1)"},
         {"an entry outside the pack", slip, entryFor("p", 2, slip),
          "Sticker pack p: unzip failed (ditto exit 2)"},
+        {"entries that climb out of the store", climbing, entryFor("p", 2, climbing),
+         "Sticker pack p: unzip failed (ditto exit 2)"},
         {"an entry past the size limit", huge, entryFor("p", 2, huge),
          "Sticker pack p: unzip failed (ditto exit 3)"},
         {"the same version again, broken", topFolder, entryFor("p", 1, topFolder),
@@ -212,9 +264,8 @@ TEST_F(StickerSync, aFailedPackKeepsItsInstalledVersionAndTheOthersGoOn)
         ASSERT_TRUE(cache->pack("p")) << c.why;
         EXPECT_EQ(cache->pack("p")->manifest.name, "Installed") << c.why;
         EXPECT_EQ(entries(downloads()), QStringList{}) << c.why;
+        EXPECT_EQ(filesNamed(temp.path(), "zip-slip-evil.txt"), QStringList{}) << c.why;
     }
-    EXPECT_FALSE(QFileInfo::exists(temp.filePath("zip-slip-evil.txt")));
-    EXPECT_FALSE(QFileInfo::exists(stickers() + "/zip-slip-evil.txt"));
 }
 
 TEST_F(StickerSync, unsafeIdsAreThatEntrysFailureAndTouchNothing)
@@ -312,6 +363,113 @@ TEST_F(StickerSync, syncsAskedForBackToBackNeverOverlap)
     EXPECT_EQ(mostInFlight.load(), 1);
 }
 
+TEST_F(StickerSync, aRemovalAskedDuringASyncWaitsForIt)
+{
+    auto cache = store();
+    const QByteArray ours1 = packZip("ours", "Ours one");
+    const QByteArray other = packZip("other", "Other");
+    archives = {{"ours", ours1}, {"other", other}};
+    ASSERT_TRUE(sync(*cache, {entryFor("ours", 1, ours1), entryFor("other", 1, other)}).changed());
+
+    // The next sync updates "ours" and is held in its download when the removal is asked for.
+    const QByteArray ours2 = packZip("ours", "Ours two");
+    archives = {{"ours", ours2}};
+    DownloadGate gate;
+    QObject asker;
+    std::vector<std::string> finished;
+    std::optional<StickerSyncReport> report;
+    cache->sync({entryFor("ours", 2, ours2), entryFor("other", 1, other)}, gate.hold(serve()),
+                &asker, [&](StickerSyncReport r) {
+                    finished.push_back("sync");
+                    report = std::move(r);
+                });
+    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+    cache->removeDownloaded("ours", &asker, [&] {
+        finished.push_back("removal");
+        EXPECT_FALSE(cache->pack("ours"));
+    });
+
+    // Nothing is deleted under the held sync, and reads still answer at once.
+    EXPECT_FALSE(waitUntil([&] { return !finished.empty(); }, 100));
+    EXPECT_EQ(entries(stickers() + "/ours"), QStringList{"1"});
+    ASSERT_TRUE(cache->pack("ours"));
+    EXPECT_EQ(cache->pack("ours")->manifest.name, "Ours one");
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 20000));
+    EXPECT_EQ(finished, (std::vector<std::string>{"sync", "removal"}));
+    EXPECT_EQ(report, (StickerSyncReport{{"ours"}, {}, {}}));
+    EXPECT_EQ(entries(stickers()), QStringList{"other"});
+    EXPECT_EQ(cache->installedVersions(), (std::map<std::string, std::int64_t>{{"other", 1}}));
+    EXPECT_FALSE(cache->pack("ours"));
+    std::vector<std::string> listed;
+    for (const LoadedPack &p : cache->packs())
+        listed.push_back(p.id());
+    EXPECT_EQ(listed, std::vector<std::string>{"other"});
+}
+
+TEST_F(StickerSync, changesAskedDuringASyncRunAfterItAndNeverShowAnOlderIndex)
+{
+    auto cache = store();
+    const QByteArray a = packZip("a", "A");
+    const QByteArray b = packZip("b", "B");
+    archives = {{"a", a}};
+    writeFile(downloads() + "/b.zip", b);
+    const std::string bZip = (downloads() + "/b.zip").toStdString();
+    CatalogEntry wrongDigest = entryFor("c", 1, b);
+    wrongDigest.sha256 = StickerCache::sha256Hex(QByteArray("other bytes"));
+
+    DownloadGate gate;
+    QObject asker;
+    std::vector<std::string> finished;
+    cache->sync({entryFor("a", 1, a)}, gate.hold(serve()), &asker,
+                [&](StickerSyncReport) { finished.push_back("sync"); });
+    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+    // Asked for before the sync installs "a": had the reload read the disk now, its index would
+    // lack "a" and could be swapped in after the install's.
+    cache->reload(&asker, [&] {
+        finished.push_back("reload");
+        EXPECT_TRUE(cache->pack("a"));
+    });
+    std::optional<std::string> installFailure = "not delivered";
+    cache->install(entryFor("b", 1, b), bZip, &asker, [&](std::optional<std::string> failure) {
+        finished.push_back("install b");
+        installFailure = std::move(failure);
+        EXPECT_TRUE(cache->pack("a"));
+        EXPECT_TRUE(cache->pack("b"));
+    });
+    std::optional<std::string> mismatch;
+    cache->install(wrongDigest, bZip, &asker, [&](std::optional<std::string> failure) {
+        finished.push_back("install c");
+        mismatch = std::move(failure);
+    });
+    cache->reload(&asker, [&] { finished.push_back("last reload"); });
+    EXPECT_FALSE(waitUntil([&] { return !finished.empty(); }, 100));
+    EXPECT_FALSE(cache->pack("a"));
+
+    // Once the main thread has seen "a", it never sees an index without it again.
+    gate.open();
+    bool seen = false;
+    bool lostAgain = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const bool present = cache->pack("a").has_value();
+            lostAgain = lostAgain || (seen && !present);
+            seen = seen || present;
+            return finished.size() == 5;
+        },
+        20000));
+    EXPECT_FALSE(lostAgain);
+    EXPECT_EQ(finished, (std::vector<std::string>{"sync", "reload", "install b", "install c",
+                                                  "last reload"}));
+    EXPECT_EQ(installFailure, std::optional<std::string>());
+    EXPECT_EQ(mismatch, "Sticker pack c: checksum mismatch (expected " + wrongDigest.sha256 +
+                            ", got " + StickerCache::sha256Hex(b) + ")");
+    EXPECT_EQ(cache->installedVersions(),
+              (std::map<std::string, std::int64_t>{{"a", 1}, {"b", 1}}));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(bZip))); // the caller's archive stays
+}
+
 TEST_F(StickerSync, downloadsThroughTheRestClientFromTheServer)
 {
     pomelet::test::TestPairingServer server;
@@ -363,13 +521,16 @@ TEST_F(StickerSync, closingTheStoreDuringADownloadDoesNotHang)
     server.injectFault("/packs/slow.zip", {0, {}, {}, 0, true});
 
     auto cache = store();
-    bool delivered = false;
+    std::optional<StickerSyncReport> delivered;
     QObject asker;
     cache->sync({entryFor("slow", 1, zip)}, client, &asker,
-                [&](StickerSyncReport) { delivered = true; });
+                [&](StickerSyncReport report) { delivered = std::move(report); });
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/packs/slow.zip").empty(); }));
     const auto started = std::chrono::steady_clock::now();
     cache.reset(); // the main thread waits here, so the download cannot finish
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(QFileInfo::exists(stickers() + "/slow/1"));
+    // The sync still ran to its end, and its asker still gets the report.
+    ASSERT_TRUE(waitUntil([&] { return delivered.has_value(); }));
+    EXPECT_EQ(*delivered, (StickerSyncReport{{}, {}, {{"slow", "the sticker store is closing"}}}));
 }

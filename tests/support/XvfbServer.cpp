@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace pomelet::test {
 
 namespace {
@@ -18,6 +23,35 @@ void stop(std::unique_ptr<QProcess> &process)
         process->waitForFinished(3000);
     }
     process.reset();
+}
+
+// Whether a compositor owns the screen's compositing selection within the timeout.
+bool compositorTookSelection(const QString &display, const QProcess &compositor, int timeoutMs)
+{
+    const QByteArray name = display.toLocal8Bit();
+    xcb_connection_t *c = xcb_connect(name.constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char *atomName = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(atomName)), atomName), nullptr);
+    bool owned = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (atom && !owned && compositor.state() == QProcess::Running &&
+           waited.elapsed() < timeoutMs) {
+        xcb_get_selection_owner_reply_t *owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_NONE;
+        std::free(owner);
+        if (!owned)
+            QThread::msleep(20);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return owned;
 }
 
 } // namespace
@@ -63,14 +97,16 @@ XvfbServer::XvfbServer(bool compositor, QSize size)
         m_compositor->setStandardOutputFile(QProcess::nullDevice());
         m_compositor->setStandardErrorFile(QProcess::nullDevice());
         m_compositor->start(QStringLiteral("xcompmgr"), {});
-        if (!m_compositor->waitForStarted(5000)) {
+        if (!m_compositor->waitForStarted(5000))
             m_error = QStringLiteral("xcompmgr does not start");
+        else if (!compositorTookSelection(display(), *m_compositor, 10000))
+            m_error = QStringLiteral("xcompmgr never took the _NET_WM_CM_S0 selection");
+        if (!m_error.isEmpty()) {
             stop(m_compositor);
             stop(m_server);
             m_number = -1;
             return;
         }
-        QThread::msleep(300); // time to take the compositor selection
     }
 }
 

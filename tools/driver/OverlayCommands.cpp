@@ -163,13 +163,13 @@ int runOverlay(const std::vector<std::string> &args)
         scene.pair().setIdlePause({1e9, 1e9});
     else if (options.walking)
         scene.pair().setIdlePause({0.2, 0.6});
-    overlay.setOnSelfPoke([&] {
+    QObject::connect(&overlay, &OverlayController::ownPetClicked, &overlay, [&] {
         say("click mine");
         scene.react(PetEvent::poke(PokeKind::Boop), PetSide::Theirs);
         scene.emote(QStringLiteral("✨"), PetSide::Theirs);
         scene.react(PetEvent::play(PetAnimation::Wave), PetSide::Mine);
     });
-    overlay.setOnPoke([&] {
+    QObject::connect(&overlay, &OverlayController::partnerPetClicked, &overlay, [&] {
         say("click theirs");
         scene.react(PetEvent::poke(PokeKind::Poke), PetSide::Theirs);
         scene.emote(QStringLiteral("❗️"), PetSide::Theirs);

@@ -3,58 +3,8 @@
 #include "app/overlay/Displays.h"
 #include "app/pets/PetAssets.h"
 #include "app/pets/PetRenderer.h"
-#include "support/Log.h"
-
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <charconv>
-#include <cmath>
-#include <exception>
 
 namespace pomelet {
-
-namespace {
-
-const QRect fallbackFrame(0, 0, 1440, 900);
-
-// A number as the log lines write them: "25.0", "957.5".
-std::string decimal(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.1f", value);
-        return buffer;
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string rectText(const QRect &r)
-{
-    return "(" + decimal(r.x()) + ", " + decimal(r.y()) + ", " + decimal(r.width()) + ", " +
-           decimal(r.height()) + ")";
-}
-
-bool isClose(const QRect &a, const QRect &b)
-{
-    return std::abs(a.x() - b.x()) < 1 && std::abs(a.y() - b.y()) < 1 &&
-           std::abs(a.width() - b.width()) < 1 && std::abs(a.height() - b.height()) < 1;
-}
-
-void guarded(const char *what, const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const std::exception &e) {
-        Log::error(std::string("overlay: ") + what + " failed: " + e.what());
-    }
-}
-
-} // namespace
 
 // The temporary window of a sticker rain; the scene outlives its view.
 class OverlayController::RainLayer : public QObject
@@ -82,29 +32,40 @@ OverlayController::OverlayController(Environment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
     const std::optional<ScreenEntry> main = Displays::main(*m_env.screens);
-    const QRect frame = main ? main->availableGeometry : fallbackFrame;
+    const QRect frame = main ? main->availableGeometry : QRect(0, 0, 1440, 900);
     m_scene = std::make_unique<PetScene>(QSizeF(frame.size()), m_env.anims, PetScale::Automatic, 0,
                                          *m_env.clock, m_env.random);
+    connect(m_scene.get(), &PetScene::partnerPetClicked, this,
+            &OverlayController::partnerPetClicked);
+    connect(m_scene.get(), &PetScene::ownPetClicked, this, &OverlayController::ownPetClicked);
+    connect(m_scene.get(), &PetScene::pairPositionReleased, this,
+            &OverlayController::pairPositionReleased);
     m_view = std::make_unique<SceneView>(*m_scene, *m_env.clock);
     prepareWindow(*m_view);
     m_view->setGeometry(frame);
-    m_view->installEventFilter(this);
     followDrawnShape(*m_view);
 
-    connect(m_view.get(), &SceneView::frameStepped, this, [this] {
-        if (m_tracking)
-            guarded("click-through", [this] { updateMousePassThrough(); });
-    });
-    m_watchdog.setInterval(watchdogInterval);
-    connect(&m_watchdog, &QTimer::timeout, this,
-            [this] { guarded("watchdog", [this] { checkServerFrame(); }); });
-    watchScreens();
+    m_clickThrough = std::make_unique<ClickThrough>(*m_view, *m_scene, *m_env.platform.shape,
+                                                    *m_env.platform.pointer);
+    if (!m_env.scheduler) {
+        m_ownScheduler = Scheduler::system();
+        m_env.scheduler = m_ownScheduler.get();
+    }
+    m_placement = std::make_unique<WindowPlacement>(*m_view, *m_env.screens, *m_env.platform.server,
+                                                    *m_env.scheduler);
+    connect(m_placement.get(), &WindowPlacement::laidOut, this,
+            [this](const QRect &target, double screenHeight) {
+                if (m_rain)
+                    m_rain->view->setGeometry(target);
+                m_scene->setScale(m_petScale, screenHeight);
+            });
+    connect(m_placement.get(), &WindowPlacement::watchdogTicked, this,
+            &OverlayController::followCompositor);
 }
 
 OverlayController::~OverlayController()
 {
     endRain();
-    m_view->removeEventFilter(this);
 }
 
 void OverlayController::prepareWindow(SceneView &view)
@@ -118,125 +79,15 @@ void OverlayController::prepareWindow(SceneView &view)
     view.setWindowTitle(QStringLiteral("Pomelet"));
 }
 
-void OverlayController::watchScreens()
+OverlayController::Stats OverlayController::stats() const
 {
-    const auto relayout = [this] { guarded("layout", [this] { layout(true); }); };
-    const auto follow = [this, relayout](QScreen *screen) {
-        connect(screen, &QScreen::geometryChanged, this, relayout);
-        connect(screen, &QScreen::availableGeometryChanged, this, relayout);
-    };
-    for (QScreen *screen : QGuiApplication::screens())
-        follow(screen);
-    auto *app = qGuiApp;
-    connect(app, &QGuiApplication::screenAdded, this, [relayout, follow](QScreen *screen) {
-        follow(screen);
-        relayout();
-    });
-    connect(app, &QGuiApplication::screenRemoved, this, relayout);
-    connect(app, &QGuiApplication::primaryScreenChanged, this, relayout);
-}
-
-void OverlayController::setOnPoke(std::function<void()> callback)
-{
-    m_scene->onPoke = std::move(callback);
-}
-
-void OverlayController::setOnSelfPoke(std::function<void()> callback)
-{
-    m_scene->onSelfPoke = std::move(callback);
-}
-
-void OverlayController::setOnPairPosition(std::function<void(const PairPosition &)> callback)
-{
-    m_scene->onPairPosition = std::move(callback);
-}
-
-std::optional<ScreenEntry> OverlayController::targetScreen() const
-{
-    return Displays::screen(m_displayUUID, *m_env.screens);
-}
-
-QRect OverlayController::targetFrame() const
-{
-    const std::optional<ScreenEntry> screen = targetScreen();
-    return screen ? screen->availableGeometry : fallbackFrame;
-}
-
-double OverlayController::screenHeight() const
-{
-    const std::optional<ScreenEntry> screen = targetScreen();
-    return screen ? screen->geometry.height() : 900.0;
+    return {m_clickThrough->ticks(), m_placement->watchdogTicks(), m_compositions};
 }
 
 void OverlayController::setPetScale(PetScale scale)
 {
     m_petScale = scale;
-    m_scene->setScale(scale, screenHeight());
-}
-
-void OverlayController::applyGeometry(const QRect &frame)
-{
-    // The window's own move events must not start another layout.
-    m_applyingGeometry = true;
-    m_view->setGeometry(frame);
-    m_applyingGeometry = false;
-}
-
-void OverlayController::raisePanel()
-{
-    if (!m_screenLocked)
-        m_view->raise();
-}
-
-bool OverlayController::mayRepair(const QRect &actual, const QRect &target)
-{
-    if (m_repairs < repairLimit) {
-        ++m_repairs;
-        return true;
-    }
-    if (!m_gaveUpLogged) {
-        m_gaveUpLogged = true;
-        Log::info("overlay: window server keeps the panel at " + rectText(actual) + ", expected " +
-                  rectText(target) + "; leaving it there");
-    }
-    return false;
-}
-
-void OverlayController::layout(bool force)
-{
-    const std::optional<ScreenEntry> screen = targetScreen();
-    const QRect target = screen ? screen->availableGeometry : fallbackFrame;
-    const QRect current = m_view->geometry();
-    if (force) {
-        m_repairs = 0;
-        m_gaveUpLogged = false;
-    }
-    if (force || (current != target && mayRepair(current, target))) {
-        if (current != target) {
-            QString name = QStringLiteral("unknown display");
-            if (screen) {
-                const std::optional<QString> key = Displays::keyOf(*screen);
-                for (const DisplayInfo &info : Displays::connected(*m_env.screens))
-                    if (key && info.uuid == *key)
-                        name = info.name;
-            }
-            Log::info("overlay: " + name.toStdString() + " " + rectText(target));
-        }
-        applyGeometry(target);
-        if (m_visible)
-            raisePanel();
-    }
-    if (m_rain)
-        m_rain->view->setGeometry(target);
-    m_scene->setScale(m_petScale, screen ? screen->geometry.height() : 900.0);
-}
-
-void OverlayController::setDisplay(const std::optional<QString> &uuid)
-{
-    if (uuid == m_displayUUID)
-        return;
-    m_displayUUID = uuid;
-    layout(true);
+    m_scene->setScale(scale, m_placement->screenHeight());
 }
 
 void OverlayController::setVisible(bool visible)
@@ -245,10 +96,8 @@ void OverlayController::setVisible(bool visible)
         return;
     m_visible = visible;
     if (visible) {
-        layout(true);
-        m_inputRegion = QRegion();
-        m_takingClicks = false;
-        m_env.platform.shape->setInputRegion(*m_view, m_inputRegion);
+        m_placement->start();
+        m_clickThrough->start();
         m_env.platform.server->markAsOverlay(*m_view);
         m_compositor = m_env.platform.shape->compositorRunning();
         m_drawnRegion.reset();
@@ -257,18 +106,26 @@ void OverlayController::setVisible(bool visible)
         if (!m_compositor)
             m_drawnRegion = QRegion();
         m_view->show();
-        raisePanel();
+        m_placement->raise();
         m_view->setPaused(false);
-        startMouseTracking();
-        startWatchdog();
     } else {
         m_view->hide();
         endRain();
         m_view->setPaused(true);
         m_scene->cancelPress();
-        stopMouseTracking();
-        m_watchdog.stop();
+        m_clickThrough->stop();
+        m_placement->stop();
     }
+}
+
+void OverlayController::followCompositor()
+{
+    const bool compositor = m_env.platform.shape->compositorRunning();
+    if (compositor == m_compositor)
+        return;
+    m_compositor = compositor;
+    m_drawnRegion = compositor ? std::nullopt : std::optional(m_scene->drawnRegion());
+    m_env.platform.shape->setDrawnRegion(*m_view, m_drawnRegion);
 }
 
 void OverlayController::followDrawnShape(SceneView &view)
@@ -286,118 +143,13 @@ void OverlayController::followDrawnShape(SceneView &view)
     });
 }
 
-void OverlayController::startMouseTracking()
-{
-    stopMouseTracking();
-    m_buttonUpTicks = 0;
-    m_tracking = true;
-}
-
-void OverlayController::stopMouseTracking()
-{
-    m_tracking = false;
-    if (!m_inputRegion.isEmpty()) {
-        m_inputRegion = QRegion();
-        m_env.platform.shape->setInputRegion(*m_view, m_inputRegion);
-    }
-    m_takingClicks = false;
-}
-
-void OverlayController::updateMousePassThrough()
-{
-    ++m_stats.mouseTicks;
-    const PointerState pointer = m_env.platform.pointer->state();
-    // A press whose release never came (the grab was taken away) ends without a click. Two
-    // ticks with the button up, so that a release still queued is handled first.
-    if (m_scene->hasPress() && !pointer.leftButtonDown) {
-        if (++m_buttonUpTicks >= 2) {
-            m_scene->cancelPress();
-            m_buttonUpTicks = 0;
-        }
-    } else {
-        m_buttonUpTicks = 0;
-    }
-    const QRect frame = m_view->geometry();
-    bool interactive = m_scene->hasPress();
-    if (!interactive && frame.contains(pointer.position)) {
-        const QPoint local = pointer.position - frame.topLeft();
-        interactive = m_scene->isInteractive(QPointF(local.x(), frame.height() - local.y()));
-    }
-    QRegion region;
-    if (interactive)
-        for (const QRectF &area : m_scene->interactiveAreas())
-            region += QRectF(m_scene->toDevice(area.bottomLeft()), area.size()).toAlignedRect();
-    if (region != m_inputRegion) {
-        m_inputRegion = region;
-        m_env.platform.shape->setInputRegion(*m_view, region);
-    }
-    if (interactive != m_takingClicks) {
-        m_takingClicks = interactive;
-        Log::info(interactive ? "overlay: taking clicks (pet under the cursor)"
-                              : "overlay: click-through");
-    }
-}
-
-void OverlayController::startWatchdog()
-{
-    m_watchdog.stop();
-    m_watchdog.start();
-}
-
-void OverlayController::checkServerFrame()
-{
-    ++m_stats.watchdogTicks;
-    const bool compositor = m_env.platform.shape->compositorRunning();
-    if (compositor != m_compositor) {
-        m_compositor = compositor;
-        m_drawnRegion = compositor ? std::nullopt : std::optional(m_scene->drawnRegion());
-        m_env.platform.shape->setDrawnRegion(*m_view, m_drawnRegion);
-    }
-    if (m_screenLocked)
-        return;
-    const QRect target = targetFrame();
-    const std::optional<QRect> actual = m_env.platform.server->frameOf(*m_view);
-    if (!actual)
-        return;
-    if (isClose(*actual, target)) {
-        m_repairs = 0;
-        m_gaveUpLogged = false;
-        return;
-    }
-    if (!mayRepair(*actual, target))
-        return;
-    Log::info("overlay: window server has the panel at " + rectText(*actual) + ", expected " +
-              rectText(target) + "; moving it back");
-    // Qt skips a geometry it believes the window already has: nudge it first. The server's
-    // late confirmation of the nudge is the overlay's own doing, not a move to undo.
-    if (m_view->geometry() == target) {
-        m_nudge = target.translated(0, -1);
-        m_nudgeAge.start();
-        applyGeometry(*m_nudge);
-    }
-    applyGeometry(target);
-    raisePanel();
-}
-
-bool OverlayController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view.get() && !m_applyingGeometry &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_visible) {
-        const bool ownNudge =
-            m_nudge && m_nudgeAge.elapsed() < 1000 && m_view->geometry() == *m_nudge;
-        if (!ownNudge)
-            guarded("layout", [this] { layout(false); });
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void OverlayController::setRecipe(const Recipe &recipe, PetSide side)
 {
     const auto it = m_recipes.find(side);
     if (it != m_recipes.end() && it->second == recipe)
         return;
     m_recipes[side] = recipe;
-    ++m_stats.compositions;
+    ++m_compositions;
     const ComposedPet composed = m_env.compose(recipe);
     m_scene->node(side).setPet(composed);
     m_scene->updateGeometry();
@@ -433,7 +185,7 @@ SceneView *OverlayController::rainView() const
 
 void OverlayController::startRain(const StickerShow &show)
 {
-    const QRect target = targetFrame();
+    const QRect target = m_placement->targetFrame();
     endRain();
     auto *layer = new RainLayer(QSizeF(target.size()), show, *m_env.clock, m_env.random);
     layer->setParent(this);
@@ -446,19 +198,16 @@ void OverlayController::startRain(const StickerShow &show)
     if (!m_compositor)
         m_env.platform.shape->setDrawnRegion(view, QRegion());
     followDrawnShape(view);
-    QPointer<RainLayer> weak = layer;
-    layer->scene->onFinished = [this, weak] {
-        if (!weak)
-            return;
-        weak->view->hide();
+    connect(layer->scene.get(), &RainScene::finished, layer, [this, layer] {
+        layer->view->hide();
         // The rain's own frame is still running: let it finish before the layer goes.
-        weak->deleteLater();
-        if (m_rain == weak)
+        layer->deleteLater();
+        if (m_rain == layer)
             m_rain = nullptr;
-    };
+    });
     view.show();
-    raisePanel();
-    if (!m_screenLocked)
+    m_placement->raise();
+    if (!m_placement->isScreenLocked())
         view.raise();
     view.setPaused(false);
 }

@@ -10,6 +10,21 @@ namespace {
 class SystemScreenSource final : public ScreenSource
 {
 public:
+    SystemScreenSource()
+    {
+        auto *app = qGuiApp;
+        if (!app)
+            return;
+        for (QScreen *screen : QGuiApplication::screens())
+            follow(screen);
+        connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+            follow(screen);
+            Q_EMIT changed();
+        });
+        connect(app, &QGuiApplication::screenRemoved, this, &ScreenSource::changed);
+        connect(app, &QGuiApplication::primaryScreenChanged, this, &ScreenSource::changed);
+    }
+
     QList<ScreenEntry> screens() const override
     {
         QList<ScreenEntry> entries;
@@ -30,6 +45,13 @@ public:
             entries.append(entry);
         }
         return entries;
+    }
+
+private:
+    void follow(QScreen *screen)
+    {
+        connect(screen, &QScreen::geometryChanged, this, &ScreenSource::changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, &ScreenSource::changed);
     }
 };
 

@@ -1,8 +1,9 @@
 // The screens of the system as the display lookup sees them, behind a small interface so that
-// tests can hand in any arrangement of monitors.
+// tests can hand in any arrangement of monitors and change it.
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
@@ -25,15 +26,21 @@ struct ScreenEntry
     bool holdsFocus = false; // shows the window that has the keyboard focus
 };
 
-class ScreenSource
+class ScreenSource : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~ScreenSource() = default;
+    ~ScreenSource() override = default;
     // In the system's order.
     virtual QList<ScreenEntry> screens() const = 0;
 
     // QGuiApplication's screens.
     static const ScreenSource &system();
+
+Q_SIGNALS:
+    // A screen came or went, moved, resized, or the primary screen changed.
+    void changed();
 };
 
 } // namespace pomelet

@@ -116,8 +116,7 @@ void PetScene::update(TimePoint now)
     m_pair.setReacting(myOut.isReacting, theirOut.isReacting);
     const PairOutput pairOut = m_pair.update();
     if (const std::optional<PairPosition> position = m_pair.takePairPosition())
-        if (onPairPosition)
-            onPairPosition(*position);
+        Q_EMIT pairPositionReleased(*position);
     if (m_pair.takeHeart())
         spawnHeart(pairOut.centerX, pairOut.centerY);
 
@@ -263,12 +262,10 @@ void PetScene::mouseUp(QPointF)
         m_pair.endDrag();
         return;
     }
-    if (press.mine) {
-        if (onSelfPoke)
-            onSelfPoke();
-    } else if (onPoke) {
-        onPoke();
-    }
+    if (press.mine)
+        Q_EMIT ownPetClicked();
+    else
+        Q_EMIT partnerPetClicked();
 }
 
 void PetScene::cancelPress()

@@ -1,6 +1,6 @@
 // The scene of the two pets over the visible frame of the chosen display: one's own pet and
 // the partner's, each with its brain, and the pair brain that decides where both stand. Once
-// per frame it runs the brains, hands a released pair position to the controller, starts a
+// per frame it runs the brains, signals a released pair position, starts a
 // due heart, and places sprites, animations and the effect nodes that follow a pet. Presses
 // on a pet become a drag of the pair or a click. The effects (reactions, emotes, bubbles,
 // stickers, hearts) live in PetSceneEffects.cpp.
@@ -18,16 +18,18 @@
 #include "core/records/RoamBand.h"
 
 #include <QColor>
+#include <QObject>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pomelet {
 
-class PetScene : public Scene
+class PetScene : public QObject, public Scene
 {
+    Q_OBJECT
+
 public:
     // The dark colour of all effect text and outlines.
     static QColor ink() { return QColor::fromRgbF(0.17f, 0.13f, 0.19f, 1.0f); }
@@ -35,10 +37,6 @@ public:
     // The clock must outlive the scene; the brains and the scene's actions both read it.
     PetScene(QSizeF size, const AnimsFile &anims, PetScale scale, double screenHeight,
              const Clock &clock = SystemClock::shared(), AnyRandom rng = AnyRandom::system());
-
-    std::function<void()> onPoke;     // the partner's pet was clicked
-    std::function<void()> onSelfPoke; // one's own pet was clicked
-    std::function<void(const PairPosition &)> onPairPosition;
 
     double petScale() const { return m_petScale; }
     PetScale scaleSetting() const { return m_scaleSetting; }
@@ -89,6 +87,12 @@ public:
     void mouseDown(QPointF point) override;
     void mouseDragged(QPointF point) override;
     void mouseUp(QPointF point) override;
+
+Q_SIGNALS:
+    void partnerPetClicked();
+    void ownPetClicked();
+    // The pair brain released a position to share with the partner.
+    void pairPositionReleased(const pomelet::PairPosition &position);
 
 protected:
     void update(TimePoint now) override;

@@ -36,10 +36,8 @@ RainScene::RainScene(QSizeF size, const StickerShow &show, AnyRandom rng) : Scen
              SceneAction::removeFromParent()}));
     }
     m_length = longest + 0.2;
-    root().runAction(SceneAction::sequence({SceneAction::wait(m_length), SceneAction::run([this] {
-                                                if (onFinished)
-                                                    onFinished();
-                                            })}));
+    root().runAction(SceneAction::sequence(
+        {SceneAction::wait(m_length), SceneAction::run([this] { Q_EMIT finished(); })}));
 }
 
 } // namespace pomelet

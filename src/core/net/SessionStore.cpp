@@ -83,7 +83,7 @@ SessionStore::SessionStore(ProfilePaths paths) : m_paths(std::move(paths))
 
 std::optional<Session> SessionStore::loadSession() const
 {
-    const QString path = m_paths.sessionURL();
+    const QString path = m_paths.sessionPath();
     const std::optional<QByteArray> bytes = readExisting(path, "session");
     if (!bytes)
         return std::nullopt;
@@ -109,19 +109,19 @@ std::optional<Session> SessionStore::loadSession() const
 void SessionStore::saveSession(const Session &session) const
 {
     const std::string text = PomeletJSON::encodePretty(session.toJson());
-    writePrivate(QByteArray::fromStdString(text), m_paths.sessionURL(), m_paths);
+    writePrivate(QByteArray::fromStdString(text), m_paths.sessionPath(), m_paths);
 }
 
 void SessionStore::clearSession() const
 {
-    const QByteArray path = QFile::encodeName(m_paths.sessionURL());
+    const QByteArray path = QFile::encodeName(m_paths.sessionPath());
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        fail("couldn't remove the session", m_paths.sessionURL(), errno);
+        fail("couldn't remove the session", m_paths.sessionPath(), errno);
 }
 
 std::optional<Recipe> SessionStore::loadRecipe() const
 {
-    const QString path = m_paths.recipeURL();
+    const QString path = m_paths.recipePath();
     const std::optional<QByteArray> bytes = readExisting(path, "recipe");
     if (!bytes)
         return std::nullopt;
@@ -144,7 +144,7 @@ void SessionStore::saveRecipe(const Recipe &recipe) const
 {
     ensureFolder(m_paths);
     const std::string text = PomeletJSON::encodePretty(recipe.toJson());
-    const QString path = m_paths.recipeURL();
+    const QString path = m_paths.recipePath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())

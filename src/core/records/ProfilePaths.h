@@ -26,8 +26,8 @@ public:
     // Absolute folder path, ending in "/".
     const QString &root() const { return m_root; }
 
-    QString sessionURL() const { return m_root + QStringLiteral("session.json"); }
-    QString recipeURL() const { return m_root + QStringLiteral("recipe.json"); }
+    QString sessionPath() const { return m_root + QStringLiteral("session.json"); }
+    QString recipePath() const { return m_root + QStringLiteral("recipe.json"); }
     QString stickersDirectory() const { return m_root + QStringLiteral("stickers/"); }
 
     // Creates the folder and any missing parents, each with mode 0700. An existing folder is

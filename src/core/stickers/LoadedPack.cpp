@@ -4,12 +4,12 @@
 
 namespace pomelet {
 
-std::string LoadedPack::coverURL() const
+std::string LoadedPack::coverPath() const
 {
     return StickerFiles::join(directory, "cover.png");
 }
 
-std::optional<std::string> LoadedPack::sheetURL(const Sticker &sticker) const
+std::optional<std::string> LoadedPack::sheetPath(const Sticker &sticker) const
 {
     const std::optional<std::string> name = sticker.sheetFileName();
     if (!name)

@@ -20,10 +20,10 @@ struct LoadedPack
 
     const std::string &id() const { return manifest.id; }
     // The path of cover.png in the pack folder, whether or not the file exists.
-    std::string coverURL() const;
+    std::string coverPath() const;
     // The path of the sticker's sheet in the pack folder; none when the sheet does not name a
     // plain file of the folder.
-    std::optional<std::string> sheetURL(const Sticker &sticker) const;
+    std::optional<std::string> sheetPath(const Sticker &sticker) const;
 
     bool operator==(const LoadedPack &) const = default;
 };

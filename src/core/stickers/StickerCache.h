@@ -1,24 +1,28 @@
 // The on-disk store of sticker packs: the built-in packs that come with the application and the
-// packs downloaded from the server's catalog, with the in-memory index the program reads, and
-// the catalog sync that installs and removes the downloaded ones.
+// packs downloaded from the server's catalog, with the in-memory index the program reads. The
+// folder layout and the reading are in StickerIndex, one install in PackInstaller, the catalog
+// sync in CatalogSync; this type owns the index and orders every change.
 //
-// Downloaded packs live in `directory`, one folder per pack id holding the folder of its one
-// installed version (named by the version number), which holds the unpacked archive and
-// ".sha256", the digest of the archive it came from. A ".staging-" folder exists beside it only
-// while an install runs.
+// Every change of the installed packs or of the index (reload, install, removal of a downloaded
+// pack, sync) is a job of the store's own serial queue: the jobs run off the asking thread, one
+// at a time in the order asked for, so two changes never interleave and an index read from disk
+// is never swapped in after a later change's. A job, once asked for, runs to its end; its
+// outcome comes back on the asking thread's event loop unless `context`, when given, is gone by
+// then. A job asked for while a sync runs waits for it.
 //
-// The index and the catalog order are the only state shared between the main thread and the
-// sync job; one lock guards them and is held only for in-memory work. A reload builds a new
-// index without the lock and swaps it in whole, so readers see the old or the new one, never a
-// mix. Syncs run one at a time on the store's own queue, off the main thread, and each one runs
-// to its end once asked for. Pack ids become folder names only after they were checked to be
-// one plain file name. Nothing here logs.
+// Reads are synchronous and may come from any thread. The index and the catalog order are the
+// only state shared with the jobs; one lock guards them and is held only for in-memory work.
+// A job builds a new index without the lock and swaps it in whole, so readers see the old or
+// the new one, never a mix. Pack ids become folder names only after they were checked to be one
+// plain file name. Nothing here logs.
 #pragma once
 
 #include "core/records/CatalogEntry.h"
 #include "core/records/SemVer.h"
+#include "core/stickers/CatalogSync.h"
 #include "core/stickers/LoadedPack.h"
 #include "core/stickers/SerialQueue.h"
+#include "core/stickers/StickerIndex.h"
 #include "core/stickers/StickerLookup.h"
 #include "core/stickers/StickerSyncReport.h"
 
@@ -43,14 +47,15 @@ class APIClient;
 class StickerCache
 {
 public:
-    // Fetches one pack's archive. Called on the sync job's thread, it blocks until the archive
-    // is on disk and returns its path (the sync deletes the file afterwards), or throws why not.
-    using Download = std::function<std::string(const CatalogEntry &)>;
+    using Download = CatalogSync::Download;
+    // Receives none when the pack was installed, else the text a sync report would carry.
+    using InstallDone = std::function<void(std::optional<std::string> failure)>;
 
-    // Loads the index at once. Creates no folder: a missing directory means no downloaded packs.
+    // Loads the index at once, on the calling thread. Creates no folder: a missing directory
+    // means no downloaded packs.
     StickerCache(std::string directory, std::vector<std::string> bundledPackDirectories,
                  SemVer appVersion);
-    // Waits for the sync that runs; a download waiting for the main thread gives up.
+    // Waits for the jobs asked for; a download waiting for the main thread gives up.
     ~StickerCache();
 
     StickerCache(const StickerCache &) = delete;
@@ -59,28 +64,38 @@ public:
     const std::string &directory() const { return m_directory; }
     const SemVer &appVersion() const { return m_appVersion; }
 
-    // Rebuilds the index from disk. Never fails: unreadable packs are left out.
-    void reload();
+    // Reads.
 
     // In the catalog order of this run's last sync, then by name (code point order of the
     // canonical form); before the first sync all by name.
     std::vector<LoadedPack> packs(bool includeIncompatible = false) const;
     std::optional<LoadedPack> pack(const std::string &id) const;
     StickerLookup lookup(const std::string &pack, const std::string &id) const;
-    std::optional<std::string> sheetURL(const std::string &pack, const std::string &id) const;
+    std::optional<std::string> sheetPath(const std::string &pack, const std::string &id) const;
 
-    // Pack id → the highest version folder that holds a pack.json.
+    // Read from disk on each call. Pack id → the highest version folder that holds a pack.json.
     std::map<std::string, std::int64_t> installedVersions() const;
     // Pack id → the stored digest of the installed version, trimmed; packs without a readable
     // one are left out.
     std::map<std::string, std::string> installedChecksums() const;
 
-    // Deletes the pack's folder with all its versions, then reloads. Outside the sync queue.
-    void removeDownloaded(const std::string &pack);
+    // Changes, each one job of the queue.
 
-    // Queues one sync of the downloaded packs against the catalog; `done` receives its report
-    // on the calling thread (unless `context`, when given, is gone by then). Never fails: each
-    // pack's failure is in the report.
+    // Rebuilds the index from disk. Never fails: unreadable packs are left out.
+    void reload(QObject *context, std::function<void()> done);
+
+    // Deletes the pack's folder with all its versions, then reloads; a built-in pack of the
+    // same id is visible again afterwards. An id that is not one plain file name changes
+    // nothing. Never fails: a folder that cannot be deleted stays as it is.
+    void removeDownloaded(std::string pack, QObject *context, std::function<void()> done);
+
+    // Installs the downloaded archive as the pack's only version and reloads. The archive stays
+    // the caller's. A failed install leaves the version installed before in place.
+    void install(CatalogEntry entry, std::string zipPath, QObject *context, InstallDone done);
+
+    // One sync of the downloaded packs against the catalog; `done` receives its report. Never
+    // fails: each pack's failure is in the report. The index shows each installed pack at once
+    // and the catalog's order once the sync ends.
     void sync(std::vector<CatalogEntry> catalog, Download download, QObject *context,
               std::function<void(StickerSyncReport)> done);
     // The same, downloading through the REST client (on the client's network thread).
@@ -88,11 +103,6 @@ public:
               std::function<void(StickerSyncReport)> done);
     // The download function of `sync` with a REST client.
     Download clientDownload(const APIClient &client) const;
-
-    // Installs the downloaded archive as the pack's only version and reloads. Throws
-    // StickerCacheError, or std::exception for a file-system failure; a failed install leaves
-    // the version installed before in place.
-    void install(const CatalogEntry &entry, const std::string &zipURL);
 
     // Unpacks the archive's bytes into the new folder `destination`. Throws
     // StickerCacheError::unzipFailed or std::runtime_error.
@@ -104,20 +114,22 @@ public:
     static std::string sha256Hex(const QByteArray &bytes);
 
 private:
+    // On the queue's thread only.
+    void reloadNow();
     StickerSyncReport syncNow(const std::vector<CatalogEntry> &catalog, const Download &download);
-    std::string packFolder(const std::string &id) const;
+    void runChange(std::function<void()> change, QObject *context, std::function<void()> done);
 
     const std::string m_directory;
     const SemVer m_appVersion;
     const std::vector<std::string> m_bundledDirectories;
 
     mutable std::mutex m_lock;
-    std::map<std::string, LoadedPack> m_index; // under m_lock
-    std::vector<std::string> m_catalogOrder;   // under m_lock
+    StickerIndex::Packs m_index;             // under m_lock
+    std::vector<std::string> m_catalogOrder; // under m_lock
 
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     // Declared last, so that it is destroyed first and waits while the rest is still alive.
-    SerialQueue m_syncQueue;
+    SerialQueue m_queue;
 };
 
 } // namespace pomelet

@@ -2,10 +2,10 @@
 
 namespace pomelet {
 
-std::optional<std::string> StickerLookup::sheetURL() const
+std::optional<std::string> StickerLookup::sheetPath() const
 {
     if (const Found *found = as<Found>())
-        return found->sheetURL;
+        return found->sheetPath;
     return std::nullopt;
 }
 

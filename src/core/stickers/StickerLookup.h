@@ -18,7 +18,7 @@ struct StickerLookup
     {
         LoadedPack pack;
         Sticker sticker;
-        std::optional<std::string> sheetURL; // none when the sheet names no plain file
+        std::optional<std::string> sheetPath; // none when the sheet names no plain file
         bool operator==(const Found &) const = default;
     };
     struct Incompatible
@@ -45,7 +45,7 @@ struct StickerLookup
         return std::get_if<C>(&value);
     }
     // The sheet of a found sticker; none otherwise.
-    std::optional<std::string> sheetURL() const;
+    std::optional<std::string> sheetPath() const;
     // True for an unknown pack or sticker: the catalog may know it.
     bool shouldRefreshCatalog() const;
 
@@ -62,8 +62,8 @@ struct std::hash<pomelet::StickerLookup>
         using L = pomelet::StickerLookup;
         std::size_t seed = l.value.index();
         if (const auto *found = l.as<L::Found>())
-            pomelet::hashCombine(seed,
-                                 pomelet::hashFields(found->pack, found->sticker, found->sheetURL));
+            pomelet::hashCombine(
+                seed, pomelet::hashFields(found->pack, found->sticker, found->sheetPath));
         else if (const auto *incompatible = l.as<L::Incompatible>())
             pomelet::hashCombine(seed, pomelet::hashOf(incompatible->pack));
         else if (const auto *unknown = l.as<L::UnknownSticker>())
