@@ -8,7 +8,7 @@ namespace pomelet::AppEnvironment {
 
 namespace {
 
-std::string executablePath()
+std::string runningExecutable()
 {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -51,13 +51,25 @@ bool isInstalledBuild(const std::string &exe, const std::optional<std::string> &
 bool isBundled()
 {
     static const bool value =
-        isInstalledBuild(executablePath(), appImageVariable(), directoryExists);
+        isInstalledBuild(runningExecutable(), appImageVariable(), directoryExists);
     return value;
+}
+
+Installation installation()
+{
+    return isBundled() ? Installation::Installed : Installation::NotInstalled;
+}
+
+std::string executablePath()
+{
+    if (const auto appImage = appImageVariable())
+        return *appImage;
+    return runningExecutable();
 }
 
 std::optional<std::string> installedPrefix()
 {
-    const auto prefix = prefixOf(executablePath());
+    const auto prefix = prefixOf(runningExecutable());
     if (prefix && directoryExists(*prefix + "/share/pomelet"))
         return prefix;
     return std::nullopt;
