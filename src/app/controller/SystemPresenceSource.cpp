@@ -159,7 +159,8 @@ void SystemPresenceSource::subscribe(QDBusConnection bus, const QString &service
     if (bus.connect(service, path, interface, name, this, slot))
         m_subscriptions.push_back({bus, service, path, interface, name, slot});
     else
-        Log::info("presence: cannot watch " + name.toStdString() + " on " + path.toStdString());
+        Log::info("presence: cannot watch " + name.toStdString() + " on " +
+                  Log::outside(path.toStdString()));
 }
 
 void SystemPresenceSource::whenAnswered(const QDBusPendingCall &call, const char *what,
