@@ -41,9 +41,10 @@ template <typename T>
 std::optional<T> ask(const QDBusConnection &bus, const IdleReader &reader,
                      std::chrono::milliseconds timeout, bool &failureLogged)
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
+    QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(reader.service), QString::fromLatin1(reader.path),
         QString::fromLatin1(reader.interface), QString::fromLatin1(reader.method));
+    call.setAutoStartService(false);
     const QDBusReply<T> reply = bus.call(call, QDBus::Block, int(timeout.count()));
     if (!reply.isValid()) {
         logFailure(reader, reply.error(), failureLogged);

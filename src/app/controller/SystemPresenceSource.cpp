@@ -106,8 +106,10 @@ void SystemPresenceSource::watchScreenSavers()
         const QString path = QString::fromLatin1(saver.path);
         subscribe(m_sessionBus, service, path, service, QStringLiteral("ActiveChanged"),
                   SLOT(onScreenSaverActiveChanged(bool)));
-        const QDBusMessage call =
+        QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetActive"));
+        // Asking whether a screen saver runs must not start one.
+        call.setAutoStartService(false);
         const std::string what = std::string("screen lock from ") + saver.service;
         whenAnswered(m_sessionBus.asyncCall(call), what.c_str(), [this](auto &watcher) {
             if (QDBusPendingReply<bool>(watcher).value())
