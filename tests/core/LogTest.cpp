@@ -1,8 +1,12 @@
 #include "support/Log.h"
 #include "support/AppEnvironment.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -130,4 +134,19 @@ TEST(AppEnvironment, installedBuildNeedsBinBesideSharePomeletOrAnAppImage)
         EXPECT_EQ(AppEnvironment::isInstalledBuild(c.exe, c.appImage, dirs), c.expected) << c.exe;
     // The test program itself is a development build.
     EXPECT_FALSE(AppEnvironment::isBundled());
+}
+
+TEST(AppEnvironment, executablePathIsTheAppImageWhenSetElseTheRunningProgram)
+{
+    const QByteArray saved = qgetenv("APPIMAGE");
+    const bool wasSet = qEnvironmentVariableIsSet("APPIMAGE");
+    qunsetenv("APPIMAGE");
+    const std::string running = AppEnvironment::executablePath();
+    EXPECT_EQ(running, std::filesystem::read_symlink("/proc/self/exe").string());
+    qputenv("APPIMAGE", "/home/u/Apps/Pomelet x86_64.AppImage");
+    EXPECT_EQ(AppEnvironment::executablePath(), "/home/u/Apps/Pomelet x86_64.AppImage");
+    if (wasSet)
+        qputenv("APPIMAGE", saved);
+    else
+        qunsetenv("APPIMAGE");
 }
