@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace pomelet;
 using StickerImport::ImportError;
 
@@ -217,6 +219,35 @@ TEST(StickerImport, noisyAnimationShrinksUnderTheUploadLimit)
     EXPECT_EQ(decoded(prepared.png).size(), QSize(128 * 24, 128));
     EXPECT_EQ(prepared.frames, 24);
     EXPECT_EQ(prepared.fps, 25.0);
+}
+
+TEST(StickerImport, refusesPicturesTooBigToDecodeBeforeDecodingThem)
+{
+    for (const QString &path : {fixture("huge-canvas.gif"), fixture("huge-header.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(failureOf(path), ImportError::Kind::TooManyPixels);
+    }
+    EXPECT_EQ(ImportError(ImportError::Kind::TooManyPixels).description(),
+              "That picture is too big to turn into a sticker (limit 32 megapixels).");
+}
+
+TEST(StickerImport, keepsEveryFrameSmallWhateverTheCanvas)
+{
+    // 30 one-pixel frames on a canvas of 20000 × 1600, just inside the limit: 128 MB a frame
+    // as decoded, so only frames shrunk as they are read keep the import small.
+    rusage before{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &before), 0);
+    const auto frames = StickerImport::readFrames(fixture("wide-canvas.gif"));
+    ASSERT_EQ(frames.images.size(), 15u);
+    for (const QImage &image : frames.images)
+        EXPECT_EQ(image.size(), QSize(160, 13));
+    EXPECT_EQ(frames.fps, 10.0);
+    const auto prepared = StickerImport::fit(frames);
+    EXPECT_EQ(decoded(prepared.png).size(), QSize(160 * 15, 13));
+    rusage after{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &after), 0);
+    const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024; // kilobytes on Linux
+    EXPECT_LT(grownMiB, 400) << "the import's peak grew by " << grownMiB << " MiB";
 }
 
 TEST(StickerImport, stripThatCannotBeMadeIsNotCalledTooLarge)

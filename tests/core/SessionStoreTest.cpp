@@ -117,6 +117,7 @@ TEST_F(SessionStoreTest, damagedSessionReadsAsNoneWithALogLineAndStays)
         R"({"room_id":"r","member_id":"m","token":"t","server_url":""})",
         R"({"room_id":"r","member_id":"m","token":"t","server_url":"relative/path"})",
         R"({"room_id":"r","member_id":"m","token":"t","server_url":42})",
+        R"({"room_id":"r","member_id":"m","token":"t","server_url":"http://h","n":1e400})",
     };
     const SessionStore store(paths());
     for (const char *text : cases) {
@@ -251,7 +252,7 @@ TEST_F(SessionStoreTest, savesTheRecipeCreatingTheFolder)
 TEST_F(SessionStoreTest, damagedRecipeReadsAsNoneWithALogLineAndStays)
 {
     const SessionStore store(paths());
-    for (const char *text : {"{\"base\": ", "7", "null", "[\"cat\"]"}) {
+    for (const char *text : {"{\"base\": ", "7", "null", "[\"cat\"]", "{\"scale\": 1e400}"}) {
         writeFile(paths().recipePath(), text);
         testing::internal::CaptureStderr();
         EXPECT_EQ(store.loadRecipe(), std::nullopt) << text;
