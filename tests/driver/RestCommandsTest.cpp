@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace pomelet;
@@ -51,18 +52,25 @@ TEST(RestCommands, runsEachVerbThroughTheClient)
     const QStringList auth{"--token", token};
     const QString lowered = QString::fromStdString(code).toLower();
 
+    const std::string usage =
+        "usage: pomelet-driver rest --server URL [--token T] create NAME | join CODE NAME | me | "
+        "leave | catalog | upload FILE FRAMES FPS | download URL OUT [--auth]\n";
     const struct
     {
         QStringList args;
         int exitCode;
-        std::string out;
-        std::string err;
+        testing::Matcher<const std::string &> out;
+        testing::Matcher<const std::string &> err;
     } cases[] = {
         {{"me"}, 1, "", "error: Not paired yet.\n"},
         {auth + QStringList{"me"}, 0,
          "{\"code\":\"" + code + "\",\"member_id\":\"m1\",\"name\":\"Ann\",\"room_id\":\"r1\"}\n",
          ""},
-        {{"join", lowered.left(3) + "-" + lowered.mid(3), "Bo"}, 0, "", ""},
+        {{"join", lowered.left(3) + "-" + lowered.mid(3), "Bo"},
+         0,
+         testing::MatchesRegex(
+             "\\{\"member_id\":\"m2\",\"room_id\":\"r1\",\"token\":\"[^\"]+\"\\}\n"),
+         ""},
         {{"join", QString::fromStdString(code), "Cy"},
          1,
          "",
@@ -75,23 +83,17 @@ TEST(RestCommands, runsEachVerbThroughTheClient)
         {auth + QStringList{"download", "/packs/cats.zip", out}, 0, out.toStdString() + "\n", ""},
         {auth + QStringList{"download", "/packs/none.zip", out, "--auth"}, 1, "",
          "error: No such pack.\n"},
-        {auth + QStringList{"upload", png, "3", "x"}, 2, "", ""},
+        {auth + QStringList{"upload", png, "3", "x"}, 2, "", usage},
         {auth + QStringList{"leave"}, 0, "", ""},
         {auth + QStringList{"leave"}, 1, "", "error: Not signed in to this room any more.\n"},
-        {{"dance"}, 2, "", ""},
+        {{"dance"}, 2, "", usage},
     };
     for (const auto &c : cases) {
         const DriverRun result = runRest(server, c.args);
         const std::string what = c.args.join(' ').toStdString();
         EXPECT_EQ(result.exitCode, c.exitCode) << what << ": " << result.err;
-        if (c.args.contains("join") && c.exitCode == 0) {
-            EXPECT_NE(result.out.find("\"member_id\":\"m2\""), std::string::npos) << result.out;
-        } else {
-            EXPECT_EQ(result.out, c.out) << what;
-        }
-        if (c.exitCode != 2) {
-            EXPECT_EQ(result.err, c.err) << what;
-        }
+        EXPECT_THAT(result.out, c.out) << what;
+        EXPECT_THAT(result.err, c.err) << what;
     }
     QFile downloaded(out);
     ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
