@@ -68,9 +68,12 @@ runDriver(const QStringList &args, const QByteArray &input = {},
 }
 
 // Runs the driver while this thread's event loop keeps serving an in-process server.
-inline DriverRun runDriverServing(const QStringList &args, int timeoutMs = 20000)
+inline DriverRun
+runDriverServing(const QStringList &args, int timeoutMs = 20000,
+                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(POMELET_DRIVER_PATH), args);
     const bool finished =
         waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
