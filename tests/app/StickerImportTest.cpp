@@ -1,14 +1,20 @@
 #include "app/stickers/StickerImport.h"
 #include "support/GifWriter.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <sys/resource.h>
@@ -264,10 +270,36 @@ TEST(StickerImport, stripThatCannotBeMadeIsNotCalledTooLarge)
 
 TEST(StickerImport, preparesOffTheCallingThreadWithErrorsAsValues)
 {
+    // The pool's one thread held, so that no job can run before the calls return.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto holding = std::make_shared<QSemaphore>();
+    const auto release = std::make_shared<QSemaphore>();
+    const auto restore = qScopeGuard([&] {
+        release->release();
+        pool->setMaxThreadCount(threads);
+    });
+    pool->start([holding, release] {
+        holding->release();
+        release->acquire();
+    });
+    ASSERT_TRUE(holding->tryAcquire(1, 10000));
+
     auto done = StickerImport::prepareInBackground(fixture("walk.gif"));
     auto failed = StickerImport::prepareInBackground(fixture("not-an-image.png"));
-    done.waitForFinished();
-    failed.waitForFinished();
+    EXPECT_FALSE(done.isFinished());
+    EXPECT_FALSE(failed.isFinished());
+    // Attached while unfinished, a continuation runs on the thread that ran the job.
+    const auto threadOf = [](const StickerImport::Outcome &) { return QThread::currentThread(); };
+    QFuture<QThread *> doneThread = done.then(threadOf);
+    QFuture<QThread *> failedThread = failed.then(threadOf);
+    release->release();
+    // Polled: waitForFinished() would run a job still queued on this thread itself.
+    ASSERT_TRUE(pomelet::test::waitUntil(
+        [&] { return doneThread.isFinished() && failedThread.isFinished(); }, 20000));
+    EXPECT_NE(doneThread.result(), QThread::currentThread());
+    EXPECT_NE(failedThread.result(), QThread::currentThread());
     const StickerImport::Outcome doneOutcome = done.result();
     const StickerImport::Outcome failedOutcome = failed.result();
     const auto *prepared = std::get_if<StickerImport::Prepared>(&doneOutcome);

@@ -1,5 +1,6 @@
 #include "support/Log.h"
 #include "support/AppEnvironment.h"
+#include "support/StandardErrorCapture.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -9,66 +10,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace pomelet;
-
-namespace {
-
-// Standard error swapped for a packet socket: every write(2) arrives as exactly one packet,
-// so the test sees both the bytes and how many writes made them.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, m_fds) != 0)
-            throw std::runtime_error("socketpair");
-        m_reader = std::thread([this] {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = recv(m_fds[1], buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                m_packets.emplace_back(buffer, static_cast<size_t>(n));
-            }
-        });
-        m_saved = dup(STDERR_FILENO);
-        dup2(m_fds[0], STDERR_FILENO);
-    }
-    ~StandardErrorCapture()
-    {
-        finish();
-        close(m_fds[1]);
-    }
-    std::vector<std::string> packets()
-    {
-        finish();
-        return m_packets;
-    }
-
-private:
-    void finish()
-    {
-        if (m_saved < 0)
-            return;
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        m_saved = -1;
-        close(m_fds[0]); // the reader sees the end once no descriptor of this end is left
-        m_reader.join();
-    }
-
-    int m_fds[2] = {-1, -1};
-    int m_saved = -1;
-    std::thread m_reader;
-    std::vector<std::string> m_packets;
-};
-
-} // namespace
+using pomelet::test::StandardErrorCapture;
 
 TEST(Log, eachCallIsOneWriteWithTheExactPrefix)
 {
