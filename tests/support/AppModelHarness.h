@@ -9,9 +9,13 @@
 #include "core/records/SeededRandom.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeNotificationSink.h"
 #include "support/FakeOverlayPlatform.h"
+#include "support/FakePresenceSource.h"
 #include "support/FakeScreens.h"
 #include "support/FakeSettingsStore.h"
+#include "support/FakeUpdateEngine.h"
 #include "support/ManualScheduler.h"
 
 #include <QNetworkAccessManager>
@@ -42,15 +46,24 @@ public:
                         [](const Recipe &recipe) { return PetRenderer::shared().compose(recipe); },
                         AnimsFile::builtIn()},
             .settings = settings,
+            .presence = presence,
+            .notifications = notifications,
+            .loginItem = loginItem,
             .fileChooser = fileChooser,
             .clipboard = clipboard,
             .rest = AppModel::Environment::restOver(network),
             .live = AppModel::Environment::liveClients(AnyRandom(SeededRandom(11))),
+            .updateConditions = updateConditions,
+            .updateEngines =
+                [this](const QString &folder) {
+                    updateFolder = folder;
+                    return FakeUpdateEngine::factory(updates);
+                },
             .arguments = arguments,
             .variables = variables,
             .fullName = fullName,
             .profilesDirectory = profiles.path(),
-            .isBundled = isBundled};
+            .installation = installation};
     }
 
     std::unique_ptr<AppModel> make() { return std::make_unique<AppModel>(environment()); }
@@ -64,16 +77,24 @@ public:
     ManualClock clock;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
     std::shared_ptr<FakeSettingsStore> settings = std::make_shared<FakeSettingsStore>();
+    std::shared_ptr<FakePresenceSource> presence = std::make_shared<FakePresenceSource>();
+    std::shared_ptr<FakeNotificationSink> notifications = std::make_shared<FakeNotificationSink>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     FakeScreens screens;
     FakeOverlayPlatform windows;
     std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    // Updates are off (a development build) unless a test turns them on here.
+    Updater::Conditions updateConditions;
+    std::shared_ptr<FakeUpdateEngine::Record> updates =
+        std::make_shared<FakeUpdateEngine::Record>();
+    QString updateFolder; // where the engine was told to download
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     QTemporaryDir profiles;
     std::vector<std::string> arguments{"pomelet"};
     std::map<std::string, std::string> variables;
     std::optional<std::string> fullName = std::string("Ann Example");
-    bool isBundled = false;
+    AppEnvironment::Installation installation = AppEnvironment::Installation::NotInstalled;
 };
 
 } // namespace pomelet::test

@@ -17,8 +17,14 @@
 
 #include "app/controller/Clipboard.h"
 #include "app/controller/FileChooser.h"
+#include "app/controller/LoginItem.h"
+#include "app/controller/NotificationSink.h"
+#include "app/controller/PresenceMonitor.h"
+#include "app/controller/PresenceSource.h"
 #include "app/controller/Scheduler.h"
 #include "app/controller/SettingsStore.h"
+#include "app/controller/UpdateEngine.h"
+#include "app/controller/Updater.h"
 #include "app/overlay/OverlayController.h"
 #include "core/net/APIClient.h"
 #include "core/net/ConnectionState.h"
@@ -41,6 +47,7 @@
 #include "core/records/WireMessage.h"
 #include "core/stickers/LoadedPack.h"
 #include "core/stickers/StickerCache.h"
+#include "support/AppEnvironment.h"
 
 #include <QObject>
 #include <QString>
@@ -71,15 +78,23 @@ public:
                                                     const std::optional<std::string> &token)>;
         // The live client of a session, not yet started.
         using LiveFactory = std::function<std::unique_ptr<WebSocketClient>(const Session &)>;
+        // Update engines that download into the given (existing) profile folder.
+        using UpdateEngines = std::function<UpdateEngineFactory(const QString &profileFolder)>;
 
         const Clock *clock = nullptr;
         std::shared_ptr<Scheduler> scheduler;
         OverlayController::Environment overlay;
         std::shared_ptr<SettingsStore> settings;
+        std::shared_ptr<PresenceSource> presence;
+        std::shared_ptr<NotificationSink> notifications;
+        std::shared_ptr<LoginItem> loginItem;
         std::shared_ptr<FileChooser> fileChooser;
         std::shared_ptr<Clipboard> clipboard;
         RestFactory rest;
         LiveFactory live;
+        // Whether updates can work here, and the engines that do them.
+        Updater::Conditions updateConditions;
+        UpdateEngines updateEngines;
         // The process's command line (program path first) and environment.
         std::vector<std::string> arguments;
         std::map<std::string, std::string> variables;
@@ -87,8 +102,8 @@ public:
         std::optional<std::string> fullName;
         // The folder that holds the profile folders; none: <data folder>/Pomelet.
         std::optional<QString> profilesDirectory;
-        // The installed program is running (notifications, launch at login, updates).
-        bool isBundled = false;
+        // Whether the installed program is running (launch at login needs it).
+        AppEnvironment::Installation installation = AppEnvironment::Installation::NotInstalled;
 
         static Environment system(std::vector<std::string> arguments,
                                   std::map<std::string, std::string> variables);
@@ -122,6 +137,10 @@ public:
     const SessionStore &store() const { return *m_store; }
     StickerCache &stickerCache() { return *m_stickerCache; }
     OverlayController &overlay() { return *m_overlay; }
+    // The menu's update banner and the settings window use it.
+    Updater &updater() { return *m_updater; }
+    PresenceMonitor &presenceMonitor() { return *m_presenceMonitor; }
+    NotificationSink &notifier() { return *m_env.notifications; }
     const Environment &environment() const { return m_env; }
 
     // Published state.
@@ -185,6 +204,11 @@ public:
     // POMELET_SERVER is set and not empty (blanks count).
     bool serverOverriddenByEnvironment() const;
 
+    // Starting Pomelet at login: the status is the login item's own, read each time. A change
+    // that cannot be made shows in errorMessage; launchAtLoginChanged follows every attempt.
+    bool launchesAtLogin() const { return m_env.loginItem->isEnabled(); }
+    void setLaunchAtLogin(bool enabled);
+
     // The menu header's lines.
     QString partnerStatusLine() const;
     std::optional<QString> connectionLine() const;
@@ -219,6 +243,7 @@ Q_SIGNALS:
     void showInDockChanged();
     void roamBandChanged();
     void serverURLSettingChanged();
+    void launchAtLoginChanged();
 
 private:
     friend class AppModelProbe; // tests reach the private operations through it
@@ -238,6 +263,7 @@ private:
     void readSettings();
     void loadRecipe();
     void installOverlayCallbacks();
+    void startPresence();
     void tick();
     void applyPetDisplay();
     void updateHearts();
@@ -297,6 +323,8 @@ private:
     std::unique_ptr<SessionStore> m_store;
     std::unique_ptr<StickerCache> m_stickerCache;
     std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<PresenceMonitor> m_presenceMonitor;
 
     // Published.
     std::optional<Session> m_session;
