@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         return 0;
 
     pomelet::AppModel model(pomelet::AppModel::Environment::system(commandLine, environment));
-    pomelet::AppShell shell(model, nullptr);
+    pomelet::AppShell shell(model);
     QObject::connect(&instance, &pomelet::SingleInstance::activationRequested, &shell,
                      &pomelet::AppShell::showMenuWindow);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell,

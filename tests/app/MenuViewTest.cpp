@@ -68,7 +68,7 @@ protected:
         harness.variables["POMELET_SERVER"] = server.baseURL();
         model = harness.make();
         model->start();
-        menu = std::make_unique<MenuView>(*model, nullptr);
+        menu = std::make_unique<MenuView>(*model);
         menu->show();
     }
 
@@ -101,7 +101,7 @@ TEST_F(MenuViewTest, isOneColumn340WideStartingOnThePairingScreen)
     EXPECT_EQ(menu->state(), MenuState::Unpaired);
     ASSERT_NE(pairing(), nullptr);
     EXPECT_TRUE(menu->errorBanner()->isHidden());
-    EXPECT_EQ(menu->updateBanner(), nullptr);
+    EXPECT_TRUE(menu->updateBanner()->isHidden()) << "a development build has no updates";
     // No banner: the state block follows the header at the column's spacing, with no gap.
     EXPECT_EQ(pairing()->geometry().top(), menu->header()->geometry().bottom() + 1 + 12);
 }

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -217,8 +218,14 @@ TEST_F(ShellProgramXvfbTest, theTrayIconTogglesThePopupAndItsMenuOpensAndQuits)
     const QRect popup = menuWindows().front().frame;
     EXPECT_LE(std::abs(popup.top() - icon.bottom()), 40) << "the popup opens next to the icon";
     EXPECT_LE(popup.right(), 1280);
+    // Past the guard against the click that took the focus away, a click closes it again.
+    QThread::msleep(400);
+    ASSERT_NO_FATAL_FAILURE(click(icon.center(), 1));
+    ASSERT_TRUE(test::waitUntil([&] { return menuWindows().empty(); }, 5000))
+        << "the popup stayed open";
 
     // The context menu: Open shows the plain window in the middle of the screen.
+    QThread::msleep(400);
     ASSERT_NO_FATAL_FAILURE(click(icon.center(), 3));
     std::optional<test::XWindow> contextMenu;
     ASSERT_TRUE(test::waitUntil(

@@ -30,8 +30,8 @@ std::optional<QString> variable(const AppModel &model, const char *name)
 
 } // namespace
 
-AppShell::AppShell(AppModel &model, Updater *updater, TrayShell::Tray tray, QObject *parent)
-    : QObject(parent), m_model(model), m_updater(updater), m_taskbar(entryFor(model.showInDock())),
+AppShell::AppShell(AppModel &model, TrayShell::Tray tray, QObject *parent)
+    : QObject(parent), m_model(model), m_taskbar(entryFor(model.showInDock())),
       m_tray([this] { return makeMenu(); }, tray)
 {
     connect(&m_tray, &TrayShell::studioRequested, this,
@@ -80,7 +80,7 @@ void AppShell::openWindow(const QString &id)
 
 MenuView *AppShell::makeMenu()
 {
-    auto *menu = new MenuView(m_model, m_updater);
+    auto *menu = new MenuView(m_model);
     connect(menu, &MenuView::windowRequested, this, &AppShell::openWindow);
     connect(menu, &MenuView::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return menu;

@@ -20,16 +20,15 @@ namespace pomelet {
 
 class AppModel;
 class MenuView;
-class Updater;
 
 class AppShell : public QObject
 {
     Q_OBJECT
 
 public:
-    // The controller and the updater (may be null: no update banner) must outlive the shell.
-    AppShell(AppModel &model, Updater *updater, TrayShell::Tray tray = TrayShell::Tray::Detect,
-             QObject *parent = nullptr);
+    // The controller must outlive the shell.
+    explicit AppShell(AppModel &model, TrayShell::Tray tray = TrayShell::Tray::Detect,
+                      QObject *parent = nullptr);
     ~AppShell() override;
 
     // The taskbar setting, the tray (or the menu window without one), the controller's start,
@@ -57,7 +56,6 @@ private:
     void applyTaskbarSetting();
 
     AppModel &m_model;
-    Updater *m_updater;
     TaskbarPolicy m_taskbar;
     WindowRouter m_router;
     TrayShell m_tray;

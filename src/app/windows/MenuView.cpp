@@ -25,8 +25,7 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-MenuView::MenuView(AppModel &model, Updater *updater, QWidget *parent)
-    : QWidget(parent), m_model(model)
+MenuView::MenuView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setFixedWidth(columnWidth);
     m_column = new QVBoxLayout(this);
@@ -35,10 +34,8 @@ MenuView::MenuView(AppModel &model, Updater *updater, QWidget *parent)
 
     m_header = new MenuHeader(m_model, this);
     m_column->addWidget(m_header);
-    if (updater) {
-        m_updateBanner = new UpdateBanner(*updater, this);
-        m_column->addWidget(m_updateBanner);
-    }
+    m_updateBanner = new UpdateBanner(m_model.updater(), this);
+    m_column->addWidget(m_updateBanner);
     m_errorBanner = new ErrorBanner(this);
     m_column->addWidget(m_errorBanner);
     connect(m_errorBanner, &ErrorBanner::dismissRequested, &m_model,

@@ -2,7 +2,7 @@
 // development window: one column 340 wide of the header, the update banner, the error banner
 // while there is an error, the block that fits the pairing state (rebuilt, and so started
 // afresh, only when that state changes), a divider and the footer. It holds no state of its
-// own; everything shown is the controller's (and the updater's) published state.
+// own; everything shown is the controller's (and its updater's) published state.
 #pragma once
 
 #include "app/windows/MenuState.h"
@@ -21,7 +21,6 @@ class ErrorBanner;
 class MenuFooter;
 class MenuHeader;
 class UpdateBanner;
-class Updater;
 
 class MenuView : public QWidget
 {
@@ -30,8 +29,8 @@ class MenuView : public QWidget
 public:
     static constexpr int columnWidth = 340;
 
-    // Without an updater there is no update banner. Both must outlive the view.
-    explicit MenuView(AppModel &model, Updater *updater, QWidget *parent = nullptr);
+    // The controller must outlive the view.
+    explicit MenuView(AppModel &model, QWidget *parent = nullptr);
 
     MenuState state() const { return m_state.value_or(MenuState::Unpaired); }
     MenuHeader *header() const { return m_header; }
