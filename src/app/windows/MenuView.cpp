@@ -55,6 +55,11 @@ MenuView::MenuView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(
     refreshState();
 }
 
+QSize MenuView::sizeHint() const
+{
+    return QSize(columnWidth, m_column->totalHeightForWidth(columnWidth));
+}
+
 void MenuView::refreshError()
 {
     const std::optional<QString> &message = m_model.errorMessage();
