@@ -139,7 +139,10 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
     ASSERT_TRUE(test::waitUntil([&] { return !probe.timerNeedsSync(); }));
     const auto frames = server.framesFrom(me.memberID);
     ASSERT_GE(frames.size(), 3u);
-    EXPECT_EQ(frames[0].json(), presence);
+    // Started with the timer running, the presence monitor reports focusing.
+    Json focusing = presence;
+    focusing["state"] = "focusing";
+    EXPECT_EQ(frames[0].json(), focusing);
     EXPECT_EQ(frames[1].json(), (Json{{"t", "recipe"}, {"recipe", recipeJson(mine)}}));
     EXPECT_EQ(frames[2].json(),
               (Json{{"t", "timer"}, {"action", "start"}, {"ends_at", endsAt}, {"duration", 1500}}));
