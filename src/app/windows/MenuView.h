@@ -49,6 +49,9 @@ Q_SIGNALS:
     void windowRequested(const QString &id);
     void quitRequested();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void refreshError();
     void refreshState();
