@@ -137,8 +137,8 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
     // The same on the wire; the welcome then keeps the local timer and sends it no second time.
     model->start();
     ASSERT_TRUE(test::waitUntil([&] { return !probe.timerNeedsSync(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.framesFrom(me.memberID).size() >= 3; }));
     const auto frames = server.framesFrom(me.memberID);
-    ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(frames[0].json(), presence);
     EXPECT_EQ(frames[1].json(), (Json{{"t", "recipe"}, {"recipe", recipeJson(mine)}}));
     EXPECT_EQ(frames[2].json(),
