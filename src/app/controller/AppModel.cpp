@@ -211,17 +211,18 @@ void AppModel::start()
         if (self)
             self->tick();
     });
-    // Resuming a saved pairing (or the developer's auto-join) follows here.
+    resume();
 }
 
 void AppModel::installOverlayCallbacks()
 {
-    QObject::connect(m_overlay.get(), &OverlayController::partnerPetClicked, this,
-                     [this] { petClicked(PetSide::Theirs); });
-    QObject::connect(m_overlay.get(), &OverlayController::ownPetClicked, this,
-                     [this] { petClicked(PetSide::Mine); });
-    QObject::connect(m_overlay.get(), &OverlayController::pairPositionReleased, this,
-                     &AppModel::pairPositionReleased);
+    // Connected with this as context: nothing reaches a destroyed controller.
+    connect(m_overlay.get(), &OverlayController::partnerPetClicked, this,
+            [this] { petClicked(PetSide::Theirs); });
+    connect(m_overlay.get(), &OverlayController::ownPetClicked, this,
+            [this] { petClicked(PetSide::Mine); });
+    connect(m_overlay.get(), &OverlayController::pairPositionReleased, this,
+            &AppModel::pairPositionReleased);
 }
 
 void AppModel::prepareForQuit()
@@ -420,12 +421,19 @@ void AppModel::setRoamBand(RoamBand band)
     Q_EMIT roamBandChanged();
 }
 
-// Stamps the synced preferences; the debounced push to the server hooks in here as well.
+// Stamps the synced preferences and pushes them once changes have paused for 1.5 s.
 void AppModel::preferencesChanged()
 {
     if (m_applyingRemotePrefs)
         return;
     stampPreferences();
+    m_env.scheduler->cancel(m_prefsTask);
+    m_prefsTask = m_env.scheduler->scheduleOnce(prefsPushDelay, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_prefsTask = Scheduler::noHandle;
+        self->pushPreferences();
+    });
 }
 
 void AppModel::stampPreferences()

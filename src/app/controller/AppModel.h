@@ -25,15 +25,19 @@
 #include "core/net/Session.h"
 #include "core/net/SessionStore.h"
 #include "core/net/WebSocketClient.h"
+#include "core/net/WebSocketEvent.h"
 #include "core/pets/PetScale.h"
 #include "core/records/FocusTimer.h"
+#include "core/records/MeResponse.h"
 #include "core/records/Partner.h"
 #include "core/records/PokeKind.h"
 #include "core/records/Presence.h"
 #include "core/records/ProfilePaths.h"
 #include "core/records/Recipe.h"
 #include "core/records/RoamBand.h"
+#include "core/records/SelfState.h"
 #include "core/records/StickerRef.h"
+#include "core/records/SyncedPreferences.h"
 #include "core/records/WireMessage.h"
 #include "core/stickers/LoadedPack.h"
 #include "core/stickers/StickerCache.h"
@@ -105,7 +109,8 @@ public:
     AppModel(const AppModel &) = delete;
     AppModel &operator=(const AppModel &) = delete;
 
-    // Wires the overlay, applies the settings and the pets, starts the ticker. Once.
+    // Wires the overlay, applies the settings and the pets, starts the ticker, then resumes the
+    // saved pairing (or joins POMELET_DEV_JOIN_CODE). Once.
     void start();
     // What quitting does: no pending preference push goes out, the live connection is shut
     // down without waiting.
@@ -155,6 +160,22 @@ public:
     bool isPaired() const { return m_session.has_value(); }
     bool hasPartner() const { return m_partner.has_value(); }
 
+    // Pairing. Each returns at once; the outcome shows in session, pairingCode, busy and
+    // errorMessage. A call while busy is ignored.
+    void createRoom();
+    // The code as typed; the REST client cleans it.
+    void join(const QString &code);
+    // Tells the server in the background and forgets the pairing at once.
+    void leaveRoom();
+
+    // The shared focus timer. Starting needs a session; stopping without one only clears the
+    // local timer.
+    void startTimer(std::int64_t minutes);
+    void stopTimer();
+    // The user's pet: saved, shown and sent; a failed save shows in errorMessage, and the look
+    // stays for this run.
+    void saveRecipe(const Recipe &recipe);
+
     // The server override shared by every profile ("" when none). Writing trims white space and
     // line breaks; an empty result removes it. A current pairing keeps its own server.
     QString serverURLSetting() const;
@@ -203,6 +224,9 @@ private:
     friend class AppModelProbe; // tests reach the private operations through it
 
     enum class PokeDirection { Outgoing, Incoming };
+    enum class PairingRequest { Create, Join };
+
+    static constexpr std::chrono::milliseconds prefsPushDelay{1500};
 
     template <class T>
     void publish(T &member, T value, void (AppModel::*changed)())
@@ -225,6 +249,41 @@ private:
     void disconnect();
     void preferencesChanged();
     void stampPreferences();
+
+    // Pairing and session (AppModelPairing.cpp).
+    void resume();
+    void pair(PairingRequest request, const std::string &code);
+    void finishPairing(const Session &session, const std::optional<QString> &code,
+                       const APIClient &client);
+    void pairingFailed(const APIError &error);
+    void adopt(const Session &session, const std::optional<QString> &code);
+    void refreshMe();
+    void applyRoomStatus(const MeResponse &status);
+    void sessionRevoked();
+    void forgetSession();
+    // Republishes the store's packs; the catalog sync hooks in here.
+    void refreshCatalog();
+    APIClient restClient(const Session &session) const;
+
+    // The live connection (AppModelLive.cpp).
+    void connectLive();
+    void drainEvents(WebSocketClient *client);
+    void handleEvent(const WebSocketEvent &event);
+    std::vector<WireMessage> helloMessages();
+    // The timer's state as one message: a start while it runs, else a stop.
+    WireMessage timerSyncMessage() const;
+    void handle(const WireMessage &message, const std::optional<std::string> &from);
+    void welcome(const WireMessage &message);
+    void partnerLeft(const WireMessage &message);
+    void setTimer(FocusTimer timer);
+
+    // Recipe and preference sync (AppModelSync.cpp).
+    void restore(const std::optional<SelfState> &me);
+    bool holdsOwnRecipe() const { return m_hasLocalRecipe || m_recipeEditedThisRun; }
+    void pushPreferences();
+    SyncedPreferences currentPreferences() const;
+    void adoptPreferences(const SyncedPreferences &prefs, std::int64_t updatedAt);
+    void storeRecents(std::vector<StickerRef> recents);
     bool isTimerRunning() const;
     bool isConnected() const;
     std::optional<std::string> storedServerURL() const;
@@ -273,6 +332,12 @@ private:
     bool m_applyingRemotePrefs = false;
     Scheduler::Handle m_prefsTask = Scheduler::noHandle;
     bool m_timerNeedsSync = false;
+    // The timer message that the current attempt's hello carried, if any.
+    std::optional<WireMessage> m_helloTimer;
+    // The user saved a look in this run, even if the file could not be written.
+    bool m_recipeEditedThisRun = false;
+    // The number of the newest room-status request; older answers are dropped.
+    std::uint64_t m_roomStatusRequest = 0;
     bool m_started = false;
 };
 

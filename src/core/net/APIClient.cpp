@@ -475,6 +475,10 @@ APIClient::APIClient(std::string baseURL, std::optional<std::string> token,
     : m_baseURL(std::move(baseURL)), m_token(std::move(token)), m_network(network)
 {}
 
+APIClient::APIClient(const Session &session, QNetworkAccessManager *network)
+    : APIClient(session.serverURL, session.token, network)
+{}
+
 APIClient APIClient::withToken(std::optional<std::string> token) const
 {
     APIClient copy = *this;

@@ -16,6 +16,7 @@
 #include "core/net/APIError.h"
 #include "core/net/APIResult.h"
 #include "core/net/DownloadError.h"
+#include "core/net/Session.h"
 #include "core/records/CatalogEntry.h"
 #include "core/records/CreateRoomResponse.h"
 #include "core/records/JoinRoomResponse.h"
@@ -70,6 +71,8 @@ public:
 
     APIClient(std::string baseURL, std::optional<std::string> token,
               QNetworkAccessManager *network);
+    // The client of a pairing: its server and its token.
+    APIClient(const Session &session, QNetworkAccessManager *network);
 
     const std::string &baseURL() const { return m_baseURL; }
     const std::optional<std::string> &token() const { return m_token; }
