@@ -2,6 +2,7 @@
 // Revert, the editing sections, the preview's timer and the colour dialog.
 #include "app/windows/PetStudioView.h"
 
+#include "app/windows/AppStyle.h"
 #include "app/windows/ColourConversion.h"
 #include "app/windows/PaletteRow.h"
 #include "app/windows/RecipeShuffle.h"
@@ -20,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -438,4 +442,76 @@ TEST(PetStudioView, swatchesSetTheSlotAndTheColourDialogCommitsOnlyItsFinalChoic
     dialog->setCurrentColor(Qt::white);
     dialog->reject();
     EXPECT_EQ(s.view->draft().palette.body, (RGBColor{128, 64, 255})) << "cancel keeps the slot";
+}
+
+namespace {
+
+// What the window looks like: grabbed from the X server when there is one (so the window
+// manager's and the server's pixels count), else drawn by the widgets themselves.
+QImage picture(QWidget &window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window.screen())
+        return window.screen()->grabWindow(window.winId()).toImage();
+    return window.grab().toImage();
+}
+
+int pixelsOf(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+}
+
+} // namespace
+
+TEST(PetStudioView, drawsACoupleSetPetInThePreviewAndMarksItsCard)
+{
+    Studio s;
+    ASSERT_TRUE(s.activate());
+    const Preset peach = preset(s.assets, "peach");
+    s.click(QStringLiteral("Presets"), QString::fromStdString(peach.name));
+    ASSERT_EQ(s.view->draft(), peach.recipe);
+    ASSERT_TRUE(test::waitUntil([&] { return s.view->preview()->shownFrame().has_value(); }));
+    // Let the window system catch up with the last paint.
+    test::waitUntil([] { return false; }, 300);
+    const QImage shot = picture(*s.view).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(860, 620) * s.view->devicePixelRatio());
+
+    if (const QByteArray folder = qgetenv("POMELET_SCREENSHOT_DIR"); !folder.isEmpty())
+        shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/pet-studio.png"));
+
+    const QRect panel(s.view->preview()->mapTo(s.view.get(), QPoint(0, 0)), QSize(216, 216));
+    const QRgb top = shot.pixel(panel.center().x(), panel.top() + 3);
+    EXPECT_NEAR(qRed(top), 255, 3);
+    EXPECT_NEAR(qGreen(top), 245, 3);
+    EXPECT_NEAR(qBlue(top), 237, 3);
+    const QRgb bottom = shot.pixel(panel.left() + 12, panel.bottom() - 3);
+    EXPECT_NEAR(qRed(bottom), 237, 3);
+    EXPECT_NEAR(qBlue(bottom), 255, 3);
+    const QRgb body = ColourConversion::qColour(peach.recipe.palette.body).rgb();
+    EXPECT_GT(pixelsOf(shot, panel, body), 500) << "the pet is drawn in its body colour, enlarged";
+
+    const StudioThumb *thumb = s.choice(QStringLiteral("Presets"), QStringLiteral("Peach")).thumb;
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_TRUE(thumb->isVisible());
+    const QRect ring(thumb->mapTo(s.view.get(), QPoint(0, 0)), thumb->size());
+    EXPECT_GT(pixelsOf(shot, ring, AppStyle::accent().rgb()), 40) << "the accent ring";
+    EXPECT_GT(pixelsOf(shot, ring, body), 50) << "the thumbnail shows the pet";
+
+    // The colour rows at the end of the column: the preset's body colour is a swatch.
+    QScrollArea *scroll = s.view->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    test::waitUntil([] { return false; }, 300);
+    const QImage end = picture(*s.view).convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray folder = qgetenv("POMELET_SCREENSHOT_DIR"); !folder.isEmpty())
+        end.save(QString::fromLocal8Bit(folder) + QStringLiteral("/pet-studio-colours.png"));
+    SwatchButton *current = s.view->sections()->paletteRows().at(0)->swatches().at(1);
+    ASSERT_TRUE(current->isCurrent());
+    const QRect swatch(current->mapTo(s.view.get(), QPoint(0, 0)), current->size());
+    ASSERT_TRUE(s.view->rect().contains(swatch)) << "scrolled into view";
+    EXPECT_GT(pixelsOf(end, swatch, body), 100);
 }
