@@ -97,17 +97,7 @@ QWidget *PetStudioView::previewColumn()
 
     m_preview = new StudioPreview(m_assets, m_renderer, m_clock, column);
     stack->addWidget(m_preview, 0, Qt::AlignHCenter);
-
-    auto *pickerRow = new QHBoxLayout;
-    auto *pickerLabel = new QLabel(QStringLiteral("Animation"), column);
-    m_animationPicker = new QComboBox(column);
-    for (const PetAnimation animation : allPetAnimations)
-        m_animationPicker->addItem(animationTitle(animation));
-    pickerLabel->setBuddy(m_animationPicker);
-    pickerRow->addWidget(pickerLabel);
-    pickerRow->addWidget(m_animationPicker, 1);
-    stack->addLayout(pickerRow);
-    connect(m_animationPicker, &QComboBox::activated, this, &PetStudioView::animationActivated);
+    stack->addLayout(animationRow(column));
 
     m_nameField = new QLineEdit(column);
     m_nameField->setPlaceholderText(QStringLiteral("Name"));
@@ -118,18 +108,7 @@ QWidget *PetStudioView::previewColumn()
         setDraft(edited);
     });
 
-    auto *buttons = new QHBoxLayout;
-    m_shuffle = new QPushButton(Icons::symbol(QStringLiteral("shuffle")), QStringLiteral("Shuffle"),
-                                column);
-    m_revert = new QPushButton(QStringLiteral("Revert"), column);
-    buttons->addStretch(1);
-    buttons->addWidget(m_shuffle);
-    buttons->addWidget(m_revert);
-    buttons->addStretch(1);
-    stack->addLayout(buttons);
-    connect(m_shuffle, &QPushButton::clicked, this,
-            [this] { setDraft(shuffledRecipe(m_draft, m_assets.catalog(), m_random)); });
-    connect(m_revert, &QPushButton::clicked, this, [this] { setDraft(m_model.myRecipe()); });
+    stack->addLayout(editButtons(column));
 
     m_save = new QPushButton(Icons::symbol(QStringLiteral("checkmark.circle.fill"),
                                            palette().color(QPalette::HighlightedText)),
@@ -152,6 +131,36 @@ QWidget *PetStudioView::previewColumn()
     stack->addWidget(m_caption);
     stack->addStretch(1);
     return column;
+}
+
+QLayout *PetStudioView::animationRow(QWidget *column)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("Animation"), column);
+    m_animationPicker = new QComboBox(column);
+    for (const PetAnimation animation : allPetAnimations)
+        m_animationPicker->addItem(animationTitle(animation));
+    label->setBuddy(m_animationPicker);
+    row->addWidget(label);
+    row->addWidget(m_animationPicker, 1);
+    connect(m_animationPicker, &QComboBox::activated, this, &PetStudioView::animationActivated);
+    return row;
+}
+
+QLayout *PetStudioView::editButtons(QWidget *column)
+{
+    auto *row = new QHBoxLayout;
+    m_shuffle = new QPushButton(Icons::symbol(QStringLiteral("shuffle")), QStringLiteral("Shuffle"),
+                                column);
+    m_revert = new QPushButton(QStringLiteral("Revert"), column);
+    row->addStretch(1);
+    row->addWidget(m_shuffle);
+    row->addWidget(m_revert);
+    row->addStretch(1);
+    connect(m_shuffle, &QPushButton::clicked, this,
+            [this] { setDraft(shuffledRecipe(m_draft, m_assets.catalog(), m_random)); });
+    connect(m_revert, &QPushButton::clicked, this, [this] { setDraft(m_model.myRecipe()); });
+    return row;
 }
 
 std::unique_ptr<PetStudioView> PetStudioView::makeWindow(AppModel &model)

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,8 @@ protected:
 
 private:
     QWidget *previewColumn();
+    QLayout *animationRow(QWidget *column);
+    QLayout *editButtons(QWidget *column);
     void setDraft(const Recipe &draft);
     void updateButtons();
     void updateCaption();

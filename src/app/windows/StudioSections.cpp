@@ -30,6 +30,8 @@ constexpr int coupleThumbSide = 64;
 constexpr int presetThumbSide = 60;
 constexpr int optionThumbSide = 56;
 
+const QString presetsTitle = QStringLiteral("Presets");
+
 QString text(const std::string &utf8)
 {
     return QString::fromStdString(utf8);
@@ -68,12 +70,12 @@ StudioSections::StudioSections(PetAssets &assets, PetRenderer &renderer, QWidget
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(18);
     addPresets();
-    addLayerSection(QStringLiteral("Base"), LayerKind::Bases, false);
-    addLayerSection(QStringLiteral("Eyes"), LayerKind::Eyes, true);
-    addLayerSection(QStringLiteral("Mouth"), LayerKind::Mouths, true);
-    addLayerSection(QStringLiteral("Outfit"), LayerKind::Outfits, true);
+    addLayerSection(QStringLiteral("Base"), LayerKind::Bases, NoneChoice::NotOffered);
+    addLayerSection(QStringLiteral("Eyes"), LayerKind::Eyes, NoneChoice::Offered);
+    addLayerSection(QStringLiteral("Mouth"), LayerKind::Mouths, NoneChoice::Offered);
+    addLayerSection(QStringLiteral("Outfit"), LayerKind::Outfits, NoneChoice::Offered);
     addAccessories();
-    addLayerSection(QStringLiteral("Held item"), LayerKind::Held, true);
+    addLayerSection(QStringLiteral("Held item"), LayerKind::Held, NoneChoice::Offered);
     addColours();
     m_column->addStretch(1);
 }
@@ -119,46 +121,17 @@ void StudioSections::addPresets()
     const std::vector<Preset> singles = file.singles();
     if (file.presets.empty() || (file.couples.empty() && singles.empty()))
         return;
-    const QString section = QStringLiteral("Presets");
-    addHeader(section);
+    addHeader(presetsTitle);
     if (!file.couples.empty()) {
         QWidget *cards = grid(coupleGrid, this);
-        for (const CoupleSet &set : file.couples) {
-            auto *card = new CoupleCard(cards);
-            auto *stack = new QVBoxLayout(card);
-            stack->setContentsMargins(6, 6, 6, 6);
-            stack->setSpacing(4);
-            auto *row = new QHBoxLayout;
-            row->setSpacing(2);
-            row->addStretch(1);
-            for (const Preset &preset : file.members(set)) {
-                auto *thumb =
-                    addOption({section, text(preset.name), new StudioThumb(coupleThumbSide, card),
-                               [recipe = preset.recipe](const Recipe &) { return recipe; },
-                               [recipe = preset.recipe](const Recipe &d) { return d == recipe; },
-                               std::nullopt});
-                thumb->setToolTip(text(preset.name));
-                connectPreset(thumb, preset.recipe);
-                row->addWidget(thumb);
-            }
-            row->addStretch(1);
-            stack->addLayout(row);
-            auto *name = new QLabel(text(set.name), card);
-            name->setFont(AppStyle::caption());
-            name->setAlignment(Qt::AlignCenter);
-            stack->addWidget(name);
-            cards->layout()->addWidget(card);
-        }
+        for (const CoupleSet &set : file.couples)
+            cards->layout()->addWidget(coupleCard(set, cards));
         m_column->addWidget(cards);
     }
     if (!singles.empty()) {
         QWidget *cells = grid(presetGrid, this);
         for (const Preset &preset : singles) {
-            auto *thumb = addOption(
-                {section, text(preset.name), new StudioThumb(presetThumbSide),
-                 [recipe = preset.recipe](const Recipe &) { return recipe; },
-                 [recipe = preset.recipe](const Recipe &d) { return d == recipe; }, std::nullopt});
-            connectPreset(thumb, preset.recipe);
+            StudioThumb *thumb = presetThumb(preset, presetThumbSide, nullptr);
             cells->layout()->addWidget(
                 optionCell(text(preset.name), thumb, presetGrid.minimumColumn));
         }
@@ -166,7 +139,42 @@ void StudioSections::addPresets()
     }
 }
 
-void StudioSections::addLayerSection(const QString &title, LayerKind kind, bool optional)
+QWidget *StudioSections::coupleCard(const CoupleSet &set, QWidget *parent)
+{
+    auto *card = new CoupleCard(parent);
+    auto *stack = new QVBoxLayout(card);
+    stack->setContentsMargins(6, 6, 6, 6);
+    stack->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addStretch(1);
+    for (const Preset &preset : m_assets.presets().members(set)) {
+        StudioThumb *thumb = presetThumb(preset, coupleThumbSide, card);
+        thumb->setToolTip(text(preset.name));
+        row->addWidget(thumb);
+    }
+    row->addStretch(1);
+    stack->addLayout(row);
+    auto *name = new QLabel(text(set.name), card);
+    name->setFont(AppStyle::caption());
+    name->setAlignment(Qt::AlignCenter);
+    stack->addWidget(name);
+    return card;
+}
+
+StudioThumb *StudioSections::presetThumb(const Preset &preset, int side, QWidget *parent)
+{
+    const Recipe &recipe = preset.recipe;
+    StudioThumb *thumb =
+        addOption({presetsTitle, text(preset.name), new StudioThumb(side, parent),
+                   [recipe](const Recipe &) { return recipe; },
+                   [recipe](const Recipe &d) { return d == recipe; }, std::nullopt});
+    connect(thumb, &QAbstractButton::clicked, this,
+            [this, recipe] { Q_EMIT presetChosen(recipe); });
+    return thumb;
+}
+
+void StudioSections::addLayerSection(const QString &title, LayerKind kind, NoneChoice none)
 {
     const std::vector<LayerItem> &items = m_assets.catalog().items(kind);
     if (items.empty())
@@ -183,7 +191,7 @@ void StudioSections::addLayerSection(const QString &title, LayerKind kind, bool 
                     [kind, id](const Recipe &d) { return RecipeEdits::withLayer(d, kind, id); });
         cells->layout()->addWidget(optionCell(name, thumb, optionGrid.minimumColumn));
     };
-    if (optional)
+    if (none == NoneChoice::Offered)
         add(QStringLiteral("None"), std::nullopt);
     for (const LayerItem &item : items)
         add(text(item.name), item.id);
@@ -268,12 +276,6 @@ void StudioSections::connectEdit(StudioThumb *thumb, Edit edit)
 {
     connect(thumb, &QAbstractButton::clicked, this,
             [this, edit = std::move(edit)] { Q_EMIT draftEdited(edit(m_draft)); });
-}
-
-void StudioSections::connectPreset(StudioThumb *thumb, const Recipe &preset)
-{
-    connect(thumb, &QAbstractButton::clicked, this,
-            [this, preset] { Q_EMIT presetChosen(preset); });
 }
 
 } // namespace pomelet

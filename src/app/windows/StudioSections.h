@@ -64,7 +64,9 @@ private:
     using Edit = std::function<Recipe(const Recipe &)>;
 
     void addPresets();
-    void addLayerSection(const QString &title, LayerKind kind, bool optional);
+    enum class NoneChoice { Offered, NotOffered };
+
+    void addLayerSection(const QString &title, LayerKind kind, NoneChoice none);
     void addAccessories();
     void addColours();
     void addHeader(const QString &title, const std::optional<QString> &detail = std::nullopt);
@@ -72,7 +74,8 @@ private:
     StudioThumb *addOption(Option option);
     QWidget *optionCell(const QString &name, StudioThumb *thumb, int width);
     void connectEdit(StudioThumb *thumb, Edit edit);
-    void connectPreset(StudioThumb *thumb, const Recipe &preset);
+    QWidget *coupleCard(const CoupleSet &set, QWidget *parent);
+    StudioThumb *presetThumb(const Preset &preset, int side, QWidget *parent);
 
     PetAssets &m_assets;
     PetRenderer &m_renderer;
