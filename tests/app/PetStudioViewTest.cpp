@@ -2,6 +2,7 @@
 // Revert, the editing sections, the preview's timer and the colour dialog.
 #include "app/windows/PetStudioView.h"
 
+#include "PetFixture.h"
 #include "app/windows/AppStyle.h"
 #include "app/windows/ColourConversion.h"
 #include "app/windows/PaletteRow.h"
@@ -514,4 +515,53 @@ TEST(PetStudioView, drawsACoupleSetPetInThePreviewAndMarksItsCard)
     const QRect swatch(current->mapTo(s.view.get(), QPoint(0, 0)), current->size());
     ASSERT_TRUE(s.view->rect().contains(swatch)) << "scrolled into view";
     EXPECT_GT(pixelsOf(end, swatch, body), 100);
+}
+
+TEST(PetStudioView, anAnimationFallingBackToShorterFramesHoldsTheLastInsteadOfBlinking)
+{
+    PetFixture art;
+    art.write("pets/anims.json",
+              R"([{"name": "idle", "row": 0, "frames": 4, "fps": 4, "loop": true}])");
+    Studio s(art.folder());
+    s.show();
+    StudioPreview *preview = s.view->preview();
+    const AnimSpec wave = s.assets.anims().animSpec(PetAnimation::Wave);
+    ASSERT_GT(wave.frames, 4) << "the built-in wave is longer than the idle frames it falls to";
+    const int index = s.view->animationPicker()->findText(QStringLiteral("Wave"));
+    Q_EMIT s.view->animationPicker()->activated(index);
+    for (std::int64_t frame = 0; frame < wave.frames; ++frame) {
+        preview->step();
+        EXPECT_EQ(preview->shownFrame(),
+                  std::optional<std::size_t>(std::min<std::int64_t>(frame, 3)))
+            << "frame " << frame;
+        s.harness.clock.advance(1.0 / wave.fps);
+    }
+}
+
+TEST(PetStudioView, aPetWithoutFramesShowsNoArtAndTheRestStillWorks)
+{
+    PetFixture art;
+    art.write("pets/anims.json", "[]");
+    Studio s(art.folder());
+    s.show();
+    StudioPreview *preview = s.view->preview();
+    for (int i = 0; i < 5; ++i) {
+        preview->step();
+        EXPECT_EQ(preview->shownFrame(), std::nullopt);
+        s.harness.clock.advance(0.3);
+    }
+    // The text "No art found" across the middle of the panel, and nothing above it.
+    const QImage panel = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto inked = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 20; x < 196; ++x)
+                count += qGray(panel.pixel(x, y)) < 200;
+        return count;
+    };
+    EXPECT_GT(inked(98, 118), 20);
+    EXPECT_EQ(inked(20, 80), 0);
+    s.view->sections()->paletteRows().at(0)->swatches().at(5)->click();
+    EXPECT_EQ(s.view->draft().palette.body.hex(), "#9BF6FF");
+    EXPECT_TRUE(s.canSave());
 }

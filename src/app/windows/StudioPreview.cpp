@@ -21,7 +21,6 @@ StudioPreview::StudioPreview(PetAssets &assets, PetRenderer &renderer, const Clo
     : QWidget(parent), m_assets(assets), m_renderer(renderer), m_clock(clock), m_start(clock.now())
 {
     setFixedSize(side, side);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(stepInterval);
     connect(&m_timer, &QTimer::timeout, this, &StudioPreview::step);
