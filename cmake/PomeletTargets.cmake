@@ -50,3 +50,8 @@ file(GLOB ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cp
 add_executable(pomelet-artgen ${ARTGEN_SOURCES})
 target_include_directories(pomelet-artgen PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(pomelet-artgen PRIVATE pomelet-core Qt6::Gui)
+
+# Update feed signer: signs a release's feed and prints the build's public key. OpenSSL only.
+file(GLOB FEEDSIGN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/feedsign/*.cpp)
+add_executable(pomelet-feedsign ${FEEDSIGN_SOURCES})
+target_link_libraries(pomelet-feedsign PRIVATE OpenSSL::Crypto)

@@ -7,8 +7,12 @@
 #include "app/controller/AppModel.h"
 #include "app/pets/PetRenderer.h"
 #include "core/records/SeededRandom.h"
-#include "support/FakeDesktop.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFileChooser.h"
+#include "support/FakeOverlayPlatform.h"
+#include "support/FakeScreens.h"
 #include "support/FakeSettingsStore.h"
+#include "support/FakeUpdateEngine.h"
 #include "support/ManualScheduler.h"
 
 #include <QNetworkAccessManager>
@@ -21,7 +25,12 @@ namespace pomelet::test {
 class AppModelHarness
 {
 public:
-    AppModelHarness() = default;
+    // One laptop screen.
+    AppModelHarness()
+    {
+        screens.entries = {monitor(QStringLiteral("eDP-1"), QRect(0, 0, 1512, 982),
+                                   QRect(0, 25, 1512, 957), true)};
+    }
     AppModelHarness(const AppModelHarness &) = delete;
     AppModelHarness &operator=(const AppModelHarness &) = delete;
 
@@ -38,6 +47,12 @@ public:
             .clipboard = clipboard,
             .rest = AppModel::Environment::restOver(network),
             .live = AppModel::Environment::liveClients(AnyRandom(SeededRandom(11))),
+            .updateConditions = updateConditions,
+            .updateEngines =
+                [this](const QString &folder) {
+                    updateFolder = folder;
+                    return FakeUpdateEngine::factory(updates);
+                },
             .arguments = arguments,
             .variables = variables,
             .fullName = fullName,
@@ -56,10 +71,15 @@ public:
     ManualClock clock;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
     std::shared_ptr<FakeSettingsStore> settings = std::make_shared<FakeSettingsStore>();
-    FakeScreenList screens;
-    FakeWindowSystem windows;
+    FakeScreens screens;
+    FakeOverlayPlatform windows;
     std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    // Updates are off (a development build) unless a test turns them on here.
+    Updater::Conditions updateConditions;
+    std::shared_ptr<FakeUpdateEngine::Record> updates =
+        std::make_shared<FakeUpdateEngine::Record>();
+    QString updateFolder; // where the engine was told to download
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     QTemporaryDir profiles;
     std::vector<std::string> arguments{"pomelet"};
