@@ -565,3 +565,22 @@ TEST(PetStudioView, aPetWithoutFramesShowsNoArtAndTheRestStillWorks)
     EXPECT_EQ(s.view->draft().palette.body.hex(), "#9BF6FF");
     EXPECT_TRUE(s.canSave());
 }
+
+TEST(PetStudioView, theRoutersStudioIsOneFixedSizePetStudioWindow)
+{
+    AppModelHarness harness;
+    auto model = harness.make();
+    WindowRouter router;
+    router.add(QStringLiteral("studio"), PetStudioView::windowFactory(*model));
+    QWidget *window = router.open(QStringLiteral("studio"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pet Studio"));
+    EXPECT_EQ(window->minimumSize(), QSize(860, 620));
+    EXPECT_EQ(window->maximumSize(), QSize(860, 620)) << "it cannot be resized";
+    auto *studio = qobject_cast<PetStudioView *>(window);
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(studio->draft(), model->myRecipe());
+    window->close();
+    EXPECT_EQ(router.open(QStringLiteral("studio")), window) << "reopening keeps the draft";
+}
