@@ -3,6 +3,7 @@
 #include "app/controller/AppModel.h"
 #include "app/windows/DevWindows.h"
 #include "app/windows/MenuView.h"
+#include "app/windows/PetStudioView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@ AppShell::AppShell(AppModel &model, TrayShell::Tray tray, QObject *parent)
     : QObject(parent), m_model(model), m_taskbar(entryFor(model.showInDock())),
       m_tray([this] { return makeMenu(); }, tray)
 {
+    m_router.add(QStringLiteral("studio"), PetStudioView::windowFactory(m_model));
     connect(&m_tray, &TrayShell::studioRequested, this,
             [this] { openWindow(QStringLiteral("studio")); });
     connect(&m_tray, &TrayShell::settingsRequested, this,
@@ -92,11 +94,15 @@ void AppShell::openDevWindows()
     std::vector<DevWindows::Planned> planned =
         DevWindows::plan(variable(m_model, DevWindows::environmentKey),
                          screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt);
-    // The studio's and the settings window's contents are not part of the program yet.
+    // The settings window is not part of the program yet.
     std::erase_if(planned, [](const DevWindows::Planned &window) {
-        return window.content != DevWindows::Content::Menu;
+        return window.content == DevWindows::Content::Settings;
     });
-    m_devWindows = DevWindows::open(planned, [this](DevWindows::Content) { return makeMenu(); });
+    m_devWindows = DevWindows::open(planned, [this](DevWindows::Content content) -> QWidget * {
+        if (content == DevWindows::Content::Studio)
+            return PetStudioView::makeWindow(m_model).release();
+        return makeMenu();
+    });
     for (const std::unique_ptr<QWidget> &window : m_devWindows)
         m_taskbar.track(window.get());
 }
