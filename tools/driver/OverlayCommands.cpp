@@ -239,6 +239,7 @@ int runOverlay(const std::vector<std::string> &args)
             }
             Json stats = Json::object();
             stats["frames"] = shownFrames.frames;
+            stats["painted_frames"] = shownFrames.paintedFrames;
             stats["painted_area"] = shownFrames.paintedArea;
             stats["window_area"] = double(overlay.view().width()) * overlay.view().height();
             stats["mouse_ticks"] = shownTicks.mouseTicks;

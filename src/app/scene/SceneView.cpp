@@ -64,8 +64,10 @@ void SceneView::stepFrame()
         const QRegion dirty = m_scene.prepareFrame();
         ++m_stats.frames;
         m_stats.paintedArea += areaOf(dirty);
-        if (!dirty.isEmpty())
+        if (!dirty.isEmpty()) {
+            ++m_stats.paintedFrames;
             update(dirty);
+        }
         Q_EMIT frameStepped(dirty);
     } catch (const std::exception &e) {
         Log::error(std::string("overlay: frame failed: ") + e.what());
