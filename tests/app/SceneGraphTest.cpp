@@ -104,6 +104,35 @@ TEST(SceneGraphTest, scaledPixelArtStaysSharp)
         EXPECT_EQ(image.pixelColor(x, y), QColor(white ? Qt::white : Qt::black)) << x << "," << y;
 }
 
+// A mirrored, scaled sprite is drawn as the mirror image of its texture, pixel for pixel, also
+// after its texture changed.
+TEST(SceneGraphTest, aMirroredScaledSpriteShowsItsTextureMirroredExactly)
+{
+    QImage pattern(5, 3, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            pattern.setPixelColor(x, y, QColor(40 * x, 80 * y, 200, x == 2 ? 0 : 255));
+    const auto drawn = [](const QImage &texture, bool mirrored) {
+        Scene scene(QSizeF(40, 20));
+        auto sprite = SpriteNode::create(QSizeF(15, 9));
+        sprite->setAnchorPoint({0.5, 0});
+        sprite->setTexture(SpriteNode::makeTexture(texture));
+        sprite->setPosition({20, 4});
+        if (mirrored)
+            sprite->setXScale(-1);
+        scene.addChild(sprite);
+        QImage first = scene.render();
+        sprite->setTexture(SpriteNode::makeTexture(texture.mirrored(false, true)));
+        return std::pair{first, scene.render()};
+    };
+    const auto [mirrored, mirroredChanged] = drawn(pattern, true);
+    const auto [plain, plainChanged] = drawn(pattern.mirrored(true, false), false);
+    EXPECT_EQ(mirrored, plain);
+    EXPECT_EQ(mirroredChanged, plainChanged);
+    EXPECT_NE(mirrored, mirroredChanged);
+    EXPECT_EQ(mirrored.pixelColor(14, 15), QColor(160, 160, 200)); // texture (4, 2) at the left
+}
+
 TEST(SceneGraphTest, sequencesGroupsAndRemovalFollowTheSceneClock)
 {
     Scene scene(QSizeF(100, 100));

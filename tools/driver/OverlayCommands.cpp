@@ -148,9 +148,7 @@ int runOverlay(const std::vector<std::string> &args)
         return 2;
     }
     const Options options = *parsed;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    OverlayPlatform::prepareProcess();
     int argc = 1;
     char name[] = "pomelet-driver";
     char *argv[] = {name, nullptr};

@@ -76,11 +76,8 @@ void SceneView::stepFrame()
 
 void SceneView::paintEvent(QPaintEvent *event)
 {
+    // The backing store of a translucent window clears the region to transparent before this.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : event->region())
-        painter.fillRect(r, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_scene.paint(painter, event->region());
 }
 
