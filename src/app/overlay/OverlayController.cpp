@@ -24,7 +24,11 @@ OverlayController::Environment OverlayController::Environment::system()
             OverlayPlatform::system(),
             &SystemClock::shared(),
             AnyRandom::system(),
-            [](const Recipe &recipe) { return PetRenderer::shared().compose(recipe); },
+            [](const Recipe &recipe) {
+                ComposedPet pet = PetRenderer::shared().compose(recipe);
+                PetRenderer::shared().releaseSheets();
+                return pet;
+            },
             PetAssets::shared().anims()};
 }
 
