@@ -240,8 +240,14 @@ void pets(benchmark::State &state, Pets pets)
 
 } // namespace
 
-BENCHMARK_CAPTURE(pets, twoWalking, Pets::Two)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(pets, oneWalking, Pets::One)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(pets, twoWalking, Pets::Two)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(pets, oneWalking, Pets::One)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(pets, twoInPlace, Pets::TwoStill)
     ->Iterations(1)
     ->UseManualTime()

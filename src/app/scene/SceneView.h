@@ -35,7 +35,7 @@ public:
     {
         std::uint64_t frames = 0;
         std::uint64_t paintedFrames = 0; // frames whose changed area was not empty
-        double paintedArea = 0; // device points repainted, summed over frames
+        double paintedArea = 0;          // device points repainted, summed over frames
     };
     const Stats &stats() const { return m_stats; }
 
