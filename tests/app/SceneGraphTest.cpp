@@ -1,3 +1,4 @@
+#include "app/scene/BandedDraw.h"
 #include "app/scene/LabelNode.h"
 #include "app/scene/Scene.h"
 #include "app/scene/SpriteNode.h"
@@ -131,6 +132,37 @@ TEST(SceneGraphTest, aMirroredScaledSpriteShowsItsTextureMirroredExactly)
     EXPECT_EQ(mirroredChanged, plainChanged);
     EXPECT_NE(mirrored, mirroredChanged);
     EXPECT_EQ(mirrored.pixelColor(14, 15), QColor(160, 160, 200)); // texture (4, 2) at the left
+}
+
+// Drawn in bands or at once, a tall image gives the same pixels: rotated, smoothed, faded, and
+// clipped to a region as a repaint is.
+TEST(SceneGraphTest, anImageDrawnInBandsMatchesOneDrawnAtOnce)
+{
+    QImage tall(30, 90, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixelColor(x, y, QColor(8 * x, (5 * y) % 256, 90, 120 + y));
+    const auto drawn = [&](bool banded) {
+        QImage image(260, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setClipRegion(QRegion(10, 5, 230, 280) - QRegion(100, 100, 20, 20));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(0.8);
+        painter.translate(130.5, 150.25);
+        painter.rotate(17);
+        painter.scale(2.5, -2.5);
+        const QRectF target(-15, -45, 30, 90);
+        if (banded)
+            drawImageInBands(painter, target, tall);
+        else
+            painter.drawImage(target, tall);
+        return image;
+    };
+    const QImage banded = drawn(true);
+    EXPECT_EQ(banded, drawn(false));
+    EXPECT_GT(banded.pixelColor(130, 150).alpha(), 0);
+    EXPECT_EQ(banded.pixelColor(110, 110).alpha(), 0); // the clip still holds
 }
 
 TEST(SceneGraphTest, sequencesGroupsAndRemovalFollowTheSceneClock)

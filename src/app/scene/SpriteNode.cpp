@@ -1,5 +1,7 @@
 #include "app/scene/SpriteNode.h"
 
+#include "app/scene/BandedDraw.h"
+
 #include <QPainter>
 
 namespace pomelet {
@@ -53,10 +55,10 @@ void SpriteNode::draw(QPainter &painter) const
         // Qt's fast path for scaled images takes no mirrored one; the general path costs
         // twenty times more. A mirrored copy drawn mirrored back gives the same pixels.
         painter.setTransform(QTransform(-1, 0, 0, 1, r.width(), 0), true);
-        painter.drawImage(QRectF(0, 0, r.width(), r.height()), mirroredTexture());
+        drawImageInBands(painter, QRectF(0, 0, r.width(), r.height()), mirroredTexture());
         return;
     }
-    painter.drawImage(QRectF(0, 0, r.width(), r.height()), m_texture);
+    drawImageInBands(painter, QRectF(0, 0, r.width(), r.height()), m_texture);
 }
 
 const QImage &SpriteNode::mirroredTexture() const
