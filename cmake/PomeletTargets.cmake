@@ -32,6 +32,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   install(TARGETS pomelet RUNTIME DESTINATION bin)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/pomelet)
+# The desktop entry and its icon, named after the application id.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/pomelet.desktop.in
+  ${CMAKE_BINARY_DIR}/generated/${POMELET_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/${POMELET_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/src/app/windows/icons/pomelet.svg
+  DESTINATION share/icons/hicolor/scalable/apps RENAME ${POMELET_APP_ID}.svg)
 
 # Development driver: exercises the core from the command line; installed nowhere.
 file(GLOB_RECURSE DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/driver/*.cpp)
@@ -44,3 +50,8 @@ file(GLOB ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cp
 add_executable(pomelet-artgen ${ARTGEN_SOURCES})
 target_include_directories(pomelet-artgen PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(pomelet-artgen PRIVATE pomelet-core Qt6::Gui)
+
+# Update feed signer: signs a release's feed and prints the build's public key. OpenSSL only.
+file(GLOB FEEDSIGN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/feedsign/*.cpp)
+add_executable(pomelet-feedsign ${FEEDSIGN_SOURCES})
+target_link_libraries(pomelet-feedsign PRIVATE OpenSSL::Crypto)

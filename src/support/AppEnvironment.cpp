@@ -55,6 +55,13 @@ bool isBundled()
     return value;
 }
 
+std::string runningExecutable()
+{
+    if (const auto appImage = appImageVariable())
+        return *appImage;
+    return executablePath();
+}
+
 std::optional<std::string> installedPrefix()
 {
     const auto prefix = prefixOf(executablePath());

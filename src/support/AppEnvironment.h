@@ -15,6 +15,10 @@ bool isBundled();
 bool isInstalledBuild(const std::string &executablePath, const std::optional<std::string> &appImage,
                       const std::function<bool(const std::string &)> &isDirectory);
 
+// The file that is the running program: $APPIMAGE when set (an AppImage runs from a temporary
+// mount), else the target of /proc/self/exe; empty when neither is known.
+std::string runningExecutable();
+
 // The installed prefix of the running executable, when it is installed.
 std::optional<std::string> installedPrefix();
 

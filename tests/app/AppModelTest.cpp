@@ -698,15 +698,13 @@ TEST_F(AppModelRunningTest, aClickShowsThePokeLocallyAndSendsNothingWhileOffline
     together(PresenceState::Active);
     AppModelProbe(*model).setConnection(ConnectionState::Connecting{});
     StandardErrorCapture capture;
-    Q_EMIT model->overlay().scene().partnerPetClicked(); // the partner's pet clicked
+    Q_EMIT model->overlay().partnerPetClicked(); // the partner's pet clicked
     PetBrain &theirs = model->overlay().scene().theirs().brain;
     EXPECT_EQ(theirs.update().animation, PetAnimation::Poked);
     EXPECT_FALSE(model->toast());
     EXPECT_TRUE(capture.logLines().isEmpty());
 
-    Q_EMIT model->overlay()
-        .scene()
-        .ownPetClicked(); // a boop: the partner's pet reacts, one's own waves
+    Q_EMIT model->overlay().ownPetClicked(); // a boop: the partner's pet reacts, one's own waves
     EXPECT_EQ(model->overlay().scene().mine().brain.update().animation, PetAnimation::Wave);
 }
 
@@ -761,8 +759,8 @@ TEST_F(AppModelSendTest, clicksAndPositionsGoOutOnlyWhileConnected)
     ASSERT_TRUE(test::waitUntil([&] { return client.state().is<ConnectionState::Connected>(); }));
     probe.setConnection(ConnectionState::Connected{});
 
-    Q_EMIT model->overlay().scene().ownPetClicked();
-    Q_EMIT model->overlay().scene().pairPositionReleased(PairPosition{0.25, 0.5});
+    Q_EMIT model->overlay().ownPetClicked();
+    Q_EMIT model->overlay().pairPositionReleased(PairPosition{0.25, 0.5});
     ASSERT_TRUE(test::waitUntil([&] { return server.framesFrom(me.memberID).size() >= 3; }));
     const auto frames = server.framesFrom(me.memberID);
     EXPECT_EQ(frames[0].json().value("t", ""), "ping"); // the hello, without a provider
@@ -772,8 +770,8 @@ TEST_F(AppModelSendTest, clicksAndPositionsGoOutOnlyWhileConnected)
     // The controller believes it is offline: nothing goes out and nothing is logged.
     probe.setConnection(ConnectionState::WaitingToReconnect{1, 2});
     StandardErrorCapture capture;
-    Q_EMIT model->overlay().scene().partnerPetClicked();
-    Q_EMIT model->overlay().scene().pairPositionReleased(PairPosition{0.5, 0.5});
+    Q_EMIT model->overlay().partnerPetClicked();
+    Q_EMIT model->overlay().pairPositionReleased(PairPosition{0.5, 0.5});
     EXPECT_TRUE(capture.logLines().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(server.framesFrom(me.memberID).size(), 3u);
@@ -785,7 +783,7 @@ TEST_F(AppModelSendTest, aRefusedMessageIsLoggedAndATimerMarkedForTheNextHello)
     probe.attachLiveClient(harness.environment().live(me)); // never started: not connected
     probe.setConnection(ConnectionState::Connected{});
     StandardErrorCapture capture;
-    Q_EMIT model->overlay().scene().partnerPetClicked();
+    Q_EMIT model->overlay().partnerPetClicked();
     EXPECT_FALSE(probe.timerNeedsSync());
     probe.send(WireMessage::Timer{TimerAction::Stop, std::nullopt, std::nullopt});
     EXPECT_TRUE(probe.timerNeedsSync());

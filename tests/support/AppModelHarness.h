@@ -7,7 +7,10 @@
 #include "app/controller/AppModel.h"
 #include "app/pets/PetRenderer.h"
 #include "core/records/SeededRandom.h"
-#include "support/FakeDesktop.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFileChooser.h"
+#include "support/FakeOverlayPlatform.h"
+#include "support/FakeScreens.h"
 #include "support/FakeSettingsStore.h"
 #include "support/ManualScheduler.h"
 
@@ -21,7 +24,12 @@ namespace pomelet::test {
 class AppModelHarness
 {
 public:
-    AppModelHarness() = default;
+    // One laptop screen.
+    AppModelHarness()
+    {
+        screens.entries = {monitor(QStringLiteral("eDP-1"), QRect(0, 0, 1512, 982),
+                                   QRect(0, 25, 1512, 957), true)};
+    }
     AppModelHarness(const AppModelHarness &) = delete;
     AppModelHarness &operator=(const AppModelHarness &) = delete;
 
@@ -56,8 +64,8 @@ public:
     ManualClock clock;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
     std::shared_ptr<FakeSettingsStore> settings = std::make_shared<FakeSettingsStore>();
-    FakeScreenList screens;
-    FakeWindowSystem windows;
+    FakeScreens screens;
+    FakeOverlayPlatform windows;
     std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();

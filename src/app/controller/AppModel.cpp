@@ -75,9 +75,12 @@ std::vector<std::string> toStdStrings(const QStringList &list)
 AppModel::Environment AppModel::Environment::system(std::vector<std::string> arguments,
                                                     std::map<std::string, std::string> variables)
 {
+    std::shared_ptr<Scheduler> scheduler = Scheduler::system();
+    OverlayController::Environment overlay = OverlayController::Environment::system();
+    overlay.scheduler = scheduler.get();
     return Environment{.clock = &SystemClock::shared(),
-                       .scheduler = Scheduler::system(),
-                       .overlay = OverlayController::Environment::system(),
+                       .scheduler = std::move(scheduler),
+                       .overlay = std::move(overlay),
                        .settings = SettingsStore::system(),
                        .fileChooser = FileChooser::system(),
                        .clipboard = Clipboard::system(),
@@ -216,7 +219,7 @@ void AppModel::start()
 
 void AppModel::installOverlayCallbacks()
 {
-    // Connected with this as context: nothing reaches a destroyed controller.
+    // The controller is the context: once it is gone, nothing of these runs.
     connect(m_overlay.get(), &OverlayController::partnerPetClicked, this,
             [this] { petClicked(PetSide::Theirs); });
     connect(m_overlay.get(), &OverlayController::ownPetClicked, this,
