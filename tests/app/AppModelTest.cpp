@@ -803,3 +803,27 @@ TEST_F(AppModelRunningTest, withoutAClientOnlyATimerMessageLeavesAMark)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppModelUpdates, theUpdaterStartsOnceTheProfileFolderExists)
+{
+    AppModelHarness off;
+    const auto plain = off.make();
+    EXPECT_FALSE(plain->updater().isEnabled());
+    EXPECT_FALSE(off.updates->createdWith);
+
+    AppModelHarness on;
+    on.updateConditions.build = Updater::Conditions::Build::Installed;
+    on.updateConditions.settings = {
+        "https://updates.example.net/feed.json",
+        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
+    on.updateConditions.isWritable = [](const std::string &) { return true; };
+    const auto model = on.make();
+    EXPECT_TRUE(model->updater().isEnabled());
+    EXPECT_EQ(on.updates->starts, 1);
+    EXPECT_EQ(on.updateFolder, model->paths().root());
+    EXPECT_TRUE(QFileInfo(on.updateFolder).isDir());
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "support/FakeOverlayPlatform.h"
 #include "support/FakeScreens.h"
 #include "support/FakeSettingsStore.h"
+#include "support/FakeUpdateEngine.h"
 #include "support/ManualScheduler.h"
 
 #include <QNetworkAccessManager>
@@ -46,6 +47,12 @@ public:
             .clipboard = clipboard,
             .rest = AppModel::Environment::restOver(network),
             .live = AppModel::Environment::liveClients(AnyRandom(SeededRandom(11))),
+            .updateConditions = updateConditions,
+            .updateEngines =
+                [this](const QString &folder) {
+                    updateFolder = folder;
+                    return FakeUpdateEngine::factory(updates);
+                },
             .arguments = arguments,
             .variables = variables,
             .fullName = fullName,
@@ -68,6 +75,11 @@ public:
     FakeOverlayPlatform windows;
     std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    // Updates are off (a development build) unless a test turns them on here.
+    Updater::Conditions updateConditions;
+    std::shared_ptr<FakeUpdateEngine::Record> updates =
+        std::make_shared<FakeUpdateEngine::Record>();
+    QString updateFolder; // where the engine was told to download
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     QTemporaryDir profiles;
     std::vector<std::string> arguments{"pomelet"};

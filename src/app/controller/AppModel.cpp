@@ -1,6 +1,7 @@
 #include "app/controller/AppModel.h"
 
 #include "app/controller/StatusTexts.h"
+#include "app/controller/SystemUpdateEngine.h"
 #include "app/controller/UserFullName.h"
 #include "app/pets/PetAssets.h"
 #include "core/net/Backoff.h"
@@ -78,14 +79,23 @@ AppModel::Environment AppModel::Environment::system(std::vector<std::string> arg
     std::shared_ptr<Scheduler> scheduler = Scheduler::system();
     OverlayController::Environment overlay = OverlayController::Environment::system();
     overlay.scheduler = scheduler.get();
+    const auto network = std::make_shared<QNetworkAccessManager>();
+    // The engines hold the network manager and the scheduler; the factory keeps both alive.
+    UpdateEngines updateEngines = [network, scheduler](const QString &profileFolder) {
+        return [network, scheduler,
+                inner = SystemUpdateEngine::factory(network.get(), *scheduler, profileFolder)](
+                   const UpdateSettings &settings) { return inner(settings); };
+    };
     return Environment{.clock = &SystemClock::shared(),
                        .scheduler = std::move(scheduler),
                        .overlay = std::move(overlay),
                        .settings = SettingsStore::system(),
                        .fileChooser = FileChooser::system(),
                        .clipboard = Clipboard::system(),
-                       .rest = restOver(std::make_shared<QNetworkAccessManager>()),
+                       .rest = restOver(network),
                        .live = liveClients(AnyRandom::system()),
+                       .updateConditions = Updater::Conditions::ofThisProgram(),
+                       .updateEngines = std::move(updateEngines),
                        .arguments = std::move(arguments),
                        .variables = std::move(variables),
                        .fullName = UserFullName::current(),
@@ -118,10 +128,15 @@ AppModel::AppModel(Environment environment, QObject *parent)
     m_overlay = std::make_unique<OverlayController>(m_env.overlay);
     m_now = m_env.clock->now();
     m_presenceSince = m_now;
-    // 2–5. The profile, its folder (a failure shows in later writes), its files and stickers.
+    // 2–5. The profile, its folder (a failure shows in later writes), the updater, the
+    // profile's files and stickers.
     m_profile = Profile::resolve(m_env.arguments, m_env.variables);
     m_paths.emplace(m_profile, m_env.profilesDirectory);
     (void)m_paths->ensureExists();
+    // The updater comes once the folder exists: the update engine downloads into it.
+    m_updater = std::make_unique<Updater>(m_env.updateConditions,
+                                          m_env.updateEngines ? m_env.updateEngines(m_paths->root())
+                                                              : UpdateEngineFactory());
     m_store = std::make_unique<SessionStore>(*m_paths);
     m_stickerCache = std::make_unique<StickerCache>(
         m_paths->stickersDirectory().toStdString(),

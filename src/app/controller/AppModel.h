@@ -19,6 +19,8 @@
 #include "app/controller/FileChooser.h"
 #include "app/controller/Scheduler.h"
 #include "app/controller/SettingsStore.h"
+#include "app/controller/UpdateEngine.h"
+#include "app/controller/Updater.h"
 #include "app/overlay/OverlayController.h"
 #include "core/net/APIClient.h"
 #include "core/net/ConnectionState.h"
@@ -71,6 +73,8 @@ public:
                                                     const std::optional<std::string> &token)>;
         // The live client of a session, not yet started.
         using LiveFactory = std::function<std::unique_ptr<WebSocketClient>(const Session &)>;
+        // Update engines that download into the given (existing) profile folder.
+        using UpdateEngines = std::function<UpdateEngineFactory(const QString &profileFolder)>;
 
         const Clock *clock = nullptr;
         std::shared_ptr<Scheduler> scheduler;
@@ -80,6 +84,9 @@ public:
         std::shared_ptr<Clipboard> clipboard;
         RestFactory rest;
         LiveFactory live;
+        // Whether updates can work here, and the engines that do them.
+        Updater::Conditions updateConditions;
+        UpdateEngines updateEngines;
         // The process's command line (program path first) and environment.
         std::vector<std::string> arguments;
         std::map<std::string, std::string> variables;
@@ -122,6 +129,8 @@ public:
     const SessionStore &store() const { return *m_store; }
     StickerCache &stickerCache() { return *m_stickerCache; }
     OverlayController &overlay() { return *m_overlay; }
+    // The menu's update banner and the settings window use it.
+    Updater &updater() { return *m_updater; }
     const Environment &environment() const { return m_env; }
 
     // Published state.
@@ -297,6 +306,7 @@ private:
     std::unique_ptr<SessionStore> m_store;
     std::unique_ptr<StickerCache> m_stickerCache;
     std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<Updater> m_updater;
 
     // Published.
     std::optional<Session> m_session;
