@@ -34,6 +34,15 @@ public:
         return QString::fromUtf8(file.readAll());
     }
 
+    // Everything written so far; the capture goes on.
+    QString peek()
+    {
+        std::fflush(stderr);
+        QFile file(m_path);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
     // Only the lines of the log facade; Qt's platform warnings are not ours.
     QString logLines()
     {

@@ -197,10 +197,4 @@ void AppModel::forgetSession()
     // The presence check follows the timer here once the presence monitor is wired.
 }
 
-void AppModel::refreshCatalog()
-{
-    m_stickerCache->reload(
-        this, [this] { publish(m_packs, m_stickerCache->packs(false), &AppModel::packsChanged); });
-}
-
 } // namespace pomelet
