@@ -8,7 +8,8 @@ using namespace pomelet;
 
 namespace {
 
-const QString family = QStringLiteral("👩‍👩‍👧‍👦"); // seven code points joined by ZWJ
+const QString family =
+    QStringLiteral("👩‍👩‍👧‍👦"); // seven code points joined by ZWJ
 const QString flag = QStringLiteral("🇫🇷");
 
 QString as(int count)
@@ -30,8 +31,7 @@ TEST(NoteText, limitedKeepsTheFirst140UserPerceivedCharacters)
         {"an empty text stays empty", QString(), QString()},
         {"exactly 140 stays unchanged", as(140), as(140)},
         {"200 plain characters leave the first 140", as(200), as(140)},
-        {"a joined emoji as the 140th character stays whole", as(139) + family,
-         as(139) + family},
+        {"a joined emoji as the 140th character stays whole", as(139) + family, as(139) + family},
         {"a joined emoji as the 140th character is kept, the rest cut", as(139) + family + "b",
          as(139) + family},
         {"a joined emoji just past the edge goes as a whole", as(140) + family, as(140)},

@@ -2,12 +2,12 @@
 // buttons follow the connection, the note field's limit and send step, the focus timer row.
 #include "app/windows/PartnerControls.h"
 
+#include "QtPrinters.h"
+#include "TogetherFixture.h"
 #include "app/windows/FocusTimerView.h"
 #include "app/windows/NoteField.h"
 #include "app/windows/PokeRow.h"
 #include "app/windows/StickerPickerView.h"
-#include "QtPrinters.h"
-#include "TogetherFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -52,7 +52,9 @@ protected:
     }
     QString remainingText() const
     {
-        return controls->focusTimer()->findChild<QLabel *>(QStringLiteral("timerRemaining"))->text();
+        return controls->focusTimer()
+            ->findChild<QLabel *>(QStringLiteral("timerRemaining"))
+            ->text();
     }
     int progressValue() const
     {
@@ -129,8 +131,8 @@ TEST_F(PartnerControlsTest, thePokeButtonsAreEnabledOnlyWhileConnectedAndTheRest
 TEST_F(PartnerControlsTest, aDroppedConnectionDisablesThePokesUntilTheClientIsBack)
 {
     server.dropSocket(me.memberID);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !model->connection().is<ConnectionState::Connected>(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !model->connection().is<ConnectionState::Connected>(); }));
     EXPECT_TRUE(pokesDisabled());
     ASSERT_TRUE(test::waitUntil(
         [&] { return model->connection().is<ConnectionState::Connected>(); }, 10000));

@@ -3,14 +3,13 @@
 // display that is not connected and screens that come and go, and leaving the room.
 #include "app/windows/SettingsView.h"
 
-#include "core/net/ServerConfig.h"
-#include "core/records/SemVer.h"
 #include "QtPrinters.h"
 #include "TogetherFixture.h"
+#include "core/net/ServerConfig.h"
+#include "core/records/SemVer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,7 +20,7 @@ using namespace pomelet;
 namespace {
 
 const QString serverKey = QStringLiteral("serverURL");
-const QString displayKey = QStringLiteral("pomelet.default.petDisplayUUID");
+const QString displayKey = QStringLiteral("pomelet.default.petDisplay");
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -34,16 +33,6 @@ QStringList itemsOf(const QComboBox *box)
 class SettingsViewTest : public test::TogetherFixture
 {
 protected:
-    // A started controller that is not paired: it starts while the saved session is away.
-    std::unique_ptr<AppModel> unpaired()
-    {
-        const QString file = harness.profileFolder(QStringLiteral("default")) + "session.json";
-        EXPECT_TRUE(QFile::remove(file));
-        auto made = harness.make();
-        made->start();
-        SessionStore(ProfilePaths("default", harness.profiles.path())).saveSession(me);
-        return made;
-    }
     std::unique_ptr<SettingsView> shown(AppModel &of)
     {
         auto view = std::make_unique<SettingsView>(of);
@@ -156,14 +145,15 @@ TEST_F(SettingsViewTest, theNotesFollowTheEnvironmentAndThePairing)
     EXPECT_FALSE(visible(*view, "overrideNote"));
     EXPECT_TRUE(visible(*view, "newServerNote"));
     EXPECT_TRUE(visible(*view, "leaveRoom"));
-    EXPECT_EQ(child<QLabel>(*view, "status")->text(), QStringLiteral("Bo is around"));
+    EXPECT_EQ(child<QLabel>(*view, "status")->text(), QStringLiteral("Bo is offline"));
     EXPECT_EQ(child<QLabel>(*view, "profile")->text(), QStringLiteral("default"));
 }
 
 // ----------------------------------------------------------------------------------------------
 // General
 
-TEST_F(SettingsViewTest, theTogglesBindTheSettingsAndTheUninstalledProgramOffersNeitherLoginNorUpdates)
+TEST_F(SettingsViewTest,
+       theTogglesBindTheSettingsAndTheUninstalledProgramOffersNeitherLoginNorUpdates)
 {
     auto free = unpaired();
     auto view = shown(*free);
@@ -205,9 +195,8 @@ TEST_F(SettingsViewTest, aSavedDisplayThatIsNotConnectedKeepsItsEntryUntilAnothe
     EXPECT_EQ(display->currentData().toString(), QStringLiteral("output:HDMI-1"));
 
     // The monitor is plugged in: it takes the saved entry's place, still chosen.
-    harness.screens.entries.append(test::monitor(QStringLiteral("HDMI-1"),
-                                                 QRect(1512, 0, 1920, 1080),
-                                                 QRect(1512, 0, 1920, 1080), false));
+    harness.screens.entries.append(test::monitor(
+        QStringLiteral("HDMI-1"), QRect(1512, 0, 1920, 1080), QRect(1512, 0, 1920, 1080), false));
     harness.screens.change();
     EXPECT_EQ(itemsOf(display),
               (QStringList{QStringLiteral("eDP-1 (main)"), QStringLiteral("HDMI-1")}));
@@ -232,8 +221,7 @@ TEST_F(SettingsViewTest, withNothingSavedTheMainDisplayIsSelectedAndAScreenAdded
     auto view = shown(*free);
     QComboBox *display = child<QComboBox>(*view, "display");
     EXPECT_EQ(display->currentText(), QStringLiteral("eDP-1 (main)"));
-    harness.screens.entries.append(test::monitor(QStringLiteral("DP-2"),
-                                                 QRect(1512, 0, 2560, 1440),
+    harness.screens.entries.append(test::monitor(QStringLiteral("DP-2"), QRect(1512, 0, 2560, 1440),
                                                  QRect(1512, 0, 2560, 1440), false));
     harness.screens.change();
     EXPECT_EQ(itemsOf(display),
@@ -252,13 +240,13 @@ TEST_F(SettingsViewTest, theRoamingAreaAndPetSizePickersListEveryCaseAndBindTheS
     auto view = shown(*free);
     QComboBox *band = child<QComboBox>(*view, "roamingArea");
     QComboBox *size = child<QComboBox>(*view, "petSize");
-    EXPECT_EQ(itemsOf(band), (QStringList{QStringLiteral("Short (bottom strip) — 160 pt"),
-                                          QStringLiteral("Medium — 320 pt"),
-                                          QStringLiteral("Tall — 640 pt")}));
-    EXPECT_EQ(itemsOf(size),
-              (QStringList{QStringLiteral("Automatic (fits the screen)"),
-                           QStringLiteral("Small (2×)"), QStringLiteral("Medium (3×)"),
-                           QStringLiteral("Large (4×)")}));
+    EXPECT_EQ(itemsOf(band),
+              (QStringList{QStringLiteral("Short (bottom strip) — 160 pt"),
+                           QStringLiteral("Medium — 320 pt"), QStringLiteral("Tall — 640 pt")}));
+    EXPECT_EQ(
+        itemsOf(size),
+        (QStringList{QStringLiteral("Automatic (fits the screen)"), QStringLiteral("Small (2×)"),
+                     QStringLiteral("Medium (3×)"), QStringLiteral("Large (4×)")}));
     EXPECT_EQ(band->currentIndex(), 1);
     EXPECT_EQ(size->currentIndex(), 0);
 
@@ -285,8 +273,9 @@ TEST_F(SettingsViewTest, leaveRoomOnlyAsksAndCancelKeepsThePairing)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), QStringLiteral("Leave this room?"));
-    EXPECT_EQ(box->informativeText(),
-              QStringLiteral("Your pets stop visiting each other. You can pair again with a new code."));
+    EXPECT_EQ(
+        box->informativeText(),
+        QStringLiteral("Your pets stop visiting each other. You can pair again with a new code."));
     EXPECT_TRUE(model->isPaired());
 
     box->button(QMessageBox::Cancel)->click();
@@ -301,7 +290,8 @@ TEST_F(SettingsViewTest, leaveInTheConfirmationLeavesTheRoomAndTheSectionFollows
     auto view = shown(*model);
     child<QPushButton>(*view, "leaveRoom")->click();
     ASSERT_NE(view->leaveConfirmation(), nullptr);
-    auto *leave = view->leaveConfirmation()->findChild<QPushButton *>(QStringLiteral("confirmLeave"));
+    auto *leave =
+        view->leaveConfirmation()->findChild<QPushButton *>(QStringLiteral("confirmLeave"));
     ASSERT_NE(leave, nullptr);
     EXPECT_EQ(leave->text(), QStringLiteral("Leave"));
     leave->click();

@@ -10,6 +10,7 @@
 #include "support/TestPairingServer.h"
 #include "support/WaitUntil.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,6 +52,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return model->connection().is<ConnectionState::Connected>() && model->hasPartner();
         }));
+    }
+
+    // A second controller, started while the saved session is away, so it is not paired.
+    std::unique_ptr<AppModel> unpaired()
+    {
+        const QString file = harness.profileFolder(QStringLiteral("default")) + "session.json";
+        EXPECT_TRUE(QFile::remove(file));
+        auto made = harness.make();
+        made->start();
+        SessionStore(ProfilePaths("default", harness.profiles.path())).saveSession(me);
+        return made;
     }
 
     // The frames of one tag that this controller sent, as JSON.

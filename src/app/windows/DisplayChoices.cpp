@@ -9,9 +9,8 @@ std::vector<Choice> choices(const std::vector<DisplayInfo> &displays,
 {
     std::vector<Choice> entries;
     for (const DisplayInfo &display : displays)
-        entries.push_back(
-            {display.isMain ? display.name + QStringLiteral(" (main)") : display.name,
-             display.uuid});
+        entries.push_back({display.isMain ? display.name + QStringLiteral(" (main)") : display.name,
+                           display.uuid});
     const bool savedIsConnected =
         saved && std::any_of(displays.begin(), displays.end(),
                              [&](const DisplayInfo &display) { return display.uuid == *saved; });

@@ -93,7 +93,8 @@ QWidget *FocusTimerView::idleRow()
         const std::int64_t minutes = seconds / 60;
         auto *start = new QPushButton(QString::number(minutes) + QStringLiteral(" min"), widget);
         start->setObjectName(QStringLiteral("startTimer") + QString::number(seconds));
-        connect(start, &QPushButton::clicked, this, [this, minutes] { m_model.startTimer(minutes); });
+        connect(start, &QPushButton::clicked, this,
+                [this, minutes] { m_model.startTimer(minutes); });
         row->addWidget(start);
     }
     return widget;

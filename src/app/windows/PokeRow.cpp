@@ -13,12 +13,11 @@ PokeRow::PokeRow(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(pokeButton(QStringLiteral("Pat"), QStringLiteral("hand.raised.fill"),
-                              PokeKind::Pat));
+    row->addWidget(
+        pokeButton(QStringLiteral("Pat"), QStringLiteral("hand.raised.fill"), PokeKind::Pat));
     row->addWidget(pokeButton(QStringLiteral("Poke"), QStringLiteral("hand.point.up.left.fill"),
                               PokeKind::Poke));
-    row->addWidget(pokeButton(QStringLiteral("Boop"), QStringLiteral("sparkles"),
-                              PokeKind::Boop));
+    row->addWidget(pokeButton(QStringLiteral("Boop"), QStringLiteral("sparkles"), PokeKind::Boop));
     connect(&m_model, &AppModel::connectionChanged, this, &PokeRow::refresh);
     refresh();
 }
@@ -31,7 +30,8 @@ QPushButton *PokeRow::button(PokeKind kind) const
 QPushButton *PokeRow::pokeButton(const QString &title, const QString &symbol, PokeKind kind)
 {
     auto *button = new QPushButton(Icons::symbol(symbol), title, this);
-    button->setObjectName(QString::fromUtf8(rawValue(kind).data(), qsizetype(rawValue(kind).size())));
+    button->setObjectName(
+        QString::fromUtf8(rawValue(kind).data(), qsizetype(rawValue(kind).size())));
     // The three share the row's width equally.
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, kind] { m_model.poke(kind); });

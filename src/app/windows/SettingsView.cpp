@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace pomelet {
@@ -83,6 +84,11 @@ SettingsView::SettingsView(AppModel &model, QWidget *parent)
 }
 
 SettingsView::~SettingsView() = default;
+
+QMessageBox *SettingsView::leaveConfirmation() const
+{
+    return m_confirmLeave.data();
+}
 
 QWidget *SettingsView::serverSection()
 {
@@ -159,7 +165,8 @@ QWidget *SettingsView::generalSection()
     auto *row = new QHBoxLayout;
     m_checkForUpdates = new QPushButton(QStringLiteral("Check for Updates…"), box);
     m_checkForUpdates->setObjectName(QStringLiteral("checkForUpdates"));
-    connect(m_checkForUpdates, &QPushButton::clicked, this, [this] { m_model.updater().checkNow(); });
+    connect(m_checkForUpdates, &QPushButton::clicked, this,
+            [this] { m_model.updater().checkNow(); });
     row->addWidget(m_checkForUpdates);
     row->addStretch(1);
     auto *version = secondaryCaption(
@@ -246,8 +253,7 @@ void SettingsView::connectModel()
     connect(&m_model, &AppModel::petDisplayUUIDChanged, this, &SettingsView::refreshDisplays);
     connect(&m_model, &AppModel::roamBandChanged, this, &SettingsView::refreshPets);
     connect(&m_model, &AppModel::petScaleChanged, this, &SettingsView::refreshPets);
-    connect(&m_model, &AppModel::launchAtLoginChanged, this,
-            &SettingsView::refreshLaunchAtLogin);
+    connect(&m_model, &AppModel::launchAtLoginChanged, this, &SettingsView::refreshLaunchAtLogin);
     if (m_screens)
         connect(m_screens, &ScreenSource::changed, this, &SettingsView::readDisplays);
 }
@@ -289,7 +295,8 @@ void SettingsView::refreshServer()
 
 void SettingsView::refreshLaunchAtLogin()
 {
-    const bool installed = m_model.environment().installation == AppEnvironment::Installation::Installed;
+    const bool installed =
+        m_model.environment().installation == AppEnvironment::Installation::Installed;
     m_launchAtLogin->setEnabled(installed);
     m_launchAtLogin->setChecked(installed && m_model.launchesAtLogin());
 }
@@ -353,7 +360,7 @@ void SettingsView::confirmLeave()
     QPushButton *leave = box->addButton(QStringLiteral("Leave"), QMessageBox::DestructiveRole);
     leave->setObjectName(QStringLiteral("confirmLeave"));
     box->setDefaultButton(QMessageBox::Cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
     connect(box, &QMessageBox::buttonClicked, this, [this, leave](QAbstractButton *button) {
         if (button == leave)
             m_model.leaveRoom();

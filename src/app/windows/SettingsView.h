@@ -41,7 +41,7 @@ public:
     ~SettingsView() override;
 
     // The open "Leave this room?" confirmation, else null.
-    QMessageBox *leaveConfirmation() const { return m_confirmLeave; }
+    QMessageBox *leaveConfirmation() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -46,8 +46,8 @@ QRectF StickerCell::imageRect(QSize imageSize)
     const QRectF frame(padding, padding, imageSide, imageSide);
     if (imageSize.isEmpty())
         return frame;
-    const double scale = std::min(double(imageSide) / imageSize.width(),
-                                  double(imageSide) / imageSize.height());
+    const double scale =
+        std::min(double(imageSide) / imageSize.width(), double(imageSide) / imageSize.height());
     const QSizeF fitted(imageSize.width() * scale, imageSize.height() * scale);
     return QRectF(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
 }

@@ -31,9 +31,8 @@ PickerTab tabOnShow(const PickerTab &tab, bool hasRecents, const std::vector<Loa
 
 QString emptyText(const PickerTab &tab)
 {
-    return tab.kind == PickerTab::Kind::Recents
-               ? QStringLiteral("Stickers you send show up here.")
-               : QStringLiteral("No stickers in this pack yet.");
+    return tab.kind == PickerTab::Kind::Recents ? QStringLiteral("Stickers you send show up here.")
+                                                : QStringLiteral("No stickers in this pack yet.");
 }
 
 } // namespace pomelet::StickerPickerItems

@@ -170,9 +170,8 @@ void StickerPickerView::rebuildGrid()
     QWidget *content = m_gridArea->widget();
     for (std::size_t i = 0; i < items.size(); ++i) {
         auto *cell = new StickerCell(items[i], content);
-        connect(cell, &StickerCell::clicked, this, [this, item = items[i]] {
-            m_model.sendSticker(item.pack, item.sticker);
-        });
+        connect(cell, &StickerCell::clicked, this,
+                [this, item = items[i]] { m_model.sendSticker(item.pack, item.sticker); });
         m_gridLayout->addWidget(cell, int(i) / columns, int(i) % columns);
         m_cells.push_back(cell);
     }

@@ -59,8 +59,8 @@ void StickerTabChip::paintEvent(QPaintEvent *)
         capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
         painter.fillPath(capsule, AppStyle::withOpacity(AppStyle::accent(), 0.2));
     }
-    QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
-                                    -verticalPadding);
+    QRect content =
+        rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QFont font = labelFont();
     if (!icon().isNull()) {
         const int side = QFontMetrics(font).height();
