@@ -1,7 +1,11 @@
-// The pomelet program: builds the controller with the running desktop's services, starts it,
-// and runs until it is told to quit (SIGTERM, SIGINT, SIGHUP or a Quit command), when the quit
-// steps run from aboutToQuit.
+// The pomelet program: one process per profile (a second start opens the first one's menu
+// window and exits), the controller built with the running desktop's services, the shell
+// launched around it; it runs until it is told to quit (SIGTERM, SIGINT, SIGHUP or a Quit
+// command), when the quit steps run from aboutToQuit.
 #include "app/controller/AppModel.h"
+#include "app/windows/AppShell.h"
+#include "app/windows/SingleInstance.h"
+#include "core/records/Profile.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -69,15 +73,24 @@ int main(int argc, char **argv)
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const std::vector<std::string> commandLine = arguments(argc, argv);
+    const std::map<std::string, std::string> environment = variables();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pomelet"));
     QApplication::setQuitOnLastWindowClosed(false);
     quitOnSignals(app);
 
-    pomelet::AppModel model(pomelet::AppModel::Environment::system(commandLine, variables()));
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &model,
-                     [&model] { model.prepareForQuit(); });
-    model.start();
+    pomelet::SingleInstance instance(pomelet::SingleInstance::socketName(
+        QString::fromStdString(pomelet::Profile::resolve(commandLine, environment))));
+    if (instance.claim() == pomelet::SingleInstance::Claim::Second)
+        return 0;
+
+    pomelet::AppModel model(pomelet::AppModel::Environment::system(commandLine, environment));
+    pomelet::AppShell shell(model);
+    QObject::connect(&instance, &pomelet::SingleInstance::activationRequested, &shell,
+                     &pomelet::AppShell::showMenuWindow);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell,
+                     [&shell] { shell.prepareForQuit(); });
+    shell.launch();
     return app.exec();
 }

@@ -28,6 +28,14 @@ public:
     {
         m.publish(m.m_timer, std::move(timer), &AppModel::timerChanged);
     }
+    void setPairingCode(std::optional<QString> code)
+    {
+        m.publish(m.m_pairingCode, std::move(code), &AppModel::pairingCodeChanged);
+    }
+    void setToast(std::optional<QString> toast)
+    {
+        m.publish(m.m_toast, std::move(toast), &AppModel::toastChanged);
+    }
 
     // A live client as the connection would hold it (its events are not drained here).
     WebSocketClient &attachLiveClient(std::unique_ptr<WebSocketClient> client)

@@ -417,6 +417,7 @@ struct TestPairingServer::Private
     std::map<std::string, Room> rooms;
     std::map<std::string, Member> members;
     std::map<std::string, std::string> memberByToken;
+    std::map<std::string, int> closeCodes; // of each member's last socket
     std::vector<Pack> packs;
     int nextRoom = 1;
     int nextMember = 1;
@@ -848,6 +849,7 @@ struct TestPairingServer::Private
     void onSocketGone(const std::string &id, QWebSocket *socket)
     {
         socket->deleteLater();
+        closeCodes[id] = int(socket->closeCode());
         const auto it = members.find(id);
         if (it == members.end() || it->second.socket != socket)
             return;
@@ -1012,6 +1014,14 @@ std::string TestPairingServer::baseURL() const
 void TestPairingServer::setPathPrefix(std::string prefix)
 {
     d->prefix = std::move(prefix);
+}
+
+std::optional<int> TestPairingServer::closeCode(const std::string &memberID) const
+{
+    const auto found = d->closeCodes.find(memberID);
+    if (found == d->closeCodes.end())
+        return std::nullopt;
+    return found->second;
 }
 
 void TestPairingServer::setVerbose(bool verbose)

@@ -120,6 +120,8 @@ public:
     // Rooms and members, for assertions and set-up.
     std::optional<std::string> memberIDForToken(const std::string &token) const;
     bool isOnline(const std::string &memberID) const;
+    // The close code of the member's last socket once it went (1001: the client went away).
+    std::optional<int> closeCode(const std::string &memberID) const;
     Json storedRecipe(const std::string &memberID) const; // null when none
     Json storedPrefs(const std::string &memberID) const;  // null when none
     std::int64_t storedPrefsUpdatedAt(const std::string &memberID) const;

@@ -1,0 +1,51 @@
+// What a private X server shows, for the tests that run the program on one: every window of
+// the tree under the root with its name, class, frame in root coordinates and map state, a
+// grab of the whole screen, and the owner check of a selection (the tray's).
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace pomelet::test {
+
+struct XWindow
+{
+    std::uint32_t id = 0;
+    std::uint32_t parent = 0;
+    QString name;      // _NET_WM_NAME, else WM_NAME
+    QString className; // the second part of WM_CLASS
+    QRect frame;       // in root coordinates
+    bool viewable = false;
+    bool overrideRedirect = false;
+};
+
+class XDisplay
+{
+public:
+    explicit XDisplay(const QString &display);
+    ~XDisplay();
+    XDisplay(const XDisplay &) = delete;
+    XDisplay &operator=(const XDisplay &) = delete;
+
+    bool isOpen() const;
+    // Depth first, parents before their children, in stacking order.
+    std::vector<XWindow> windows() const;
+    // The viewable windows of that name.
+    std::vector<XWindow> viewable(const QString &name) const;
+    bool hasSelectionOwner(const char *selection) const;
+    // The root window's pixels.
+    QImage grab() const;
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
+
+} // namespace pomelet::test
