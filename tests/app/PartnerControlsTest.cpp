@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 #include "TogetherFixture.h"
 #include "app/windows/FocusTimerView.h"
+#include "app/windows/MenuView.h"
 #include "app/windows/NoteField.h"
 #include "app/windows/PokeRow.h"
 #include "app/windows/StickerPickerView.h"
@@ -266,4 +267,25 @@ TEST_F(PartnerControlsTest, aTimerThePartnerStartsShowsAndAStaleOneShowsThePrese
 
     probe.setTimer(FocusTimer{TimerState{now - 5, 600, partnerID}});
     EXPECT_FALSE(controls->focusTimer()->showsRunningTimer());
+}
+
+// ----------------------------------------------------------------------------------------------
+// In the menu
+
+TEST_F(PartnerControlsTest,
+       theMenuShowsThePartnerControlsWhileTogetherAndDropsThemWhenThePartnerGoes)
+{
+    MenuView menu(*model);
+    auto *block = qobject_cast<PartnerControls *>(menu.stateBlock());
+    ASSERT_NE(block, nullptr);
+    block->noteField()->field()->insert(QStringLiteral("half typed"));
+
+    AppModelProbe probe(*model);
+    const std::optional<Partner> partner = model->partner();
+    probe.setPartner(std::nullopt);
+    EXPECT_EQ(qobject_cast<PartnerControls *>(menu.stateBlock()), nullptr);
+    probe.setPartner(partner);
+    block = qobject_cast<PartnerControls *>(menu.stateBlock());
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->noteField()->field()->text().isEmpty());
 }

@@ -3,6 +3,8 @@
 // display that is not connected and screens that come and go, and leaving the room.
 #include "app/windows/SettingsView.h"
 
+#include "app/windows/AppShell.h"
+
 #include "QtPrinters.h"
 #include "TogetherFixture.h"
 #include "core/net/ServerConfig.h"
@@ -180,6 +182,34 @@ TEST_F(SettingsViewTest,
               QStringLiteral("Version ") + QString::fromStdString(appVersionString()));
 }
 
+TEST_F(SettingsViewTest, theInstalledProgramShowsTheLoginItemsOwnStatusAlsoAfterAFailure)
+{
+    harness.installation = AppEnvironment::Installation::Installed;
+    auto free = unpaired();
+    auto view = shown(*free);
+    QCheckBox *login = child<QCheckBox>(*view, "launchAtLogin");
+    EXPECT_TRUE(login->isEnabled());
+    EXPECT_FALSE(login->isChecked());
+
+    login->click();
+    EXPECT_EQ(harness.loginItem->requests, std::vector<bool>{true});
+    EXPECT_TRUE(login->isChecked());
+
+    // A change that fails leaves the item's status showing, and says why in the banner.
+    harness.loginItem->failure =
+        LoginItemError{LoginItemError::Kind::FileFailed, QStringLiteral("disk full")};
+    login->click();
+    EXPECT_EQ(harness.loginItem->requests, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(login->isChecked());
+    EXPECT_EQ(free->errorMessage(), QStringLiteral("Launch at login: disk full"));
+
+    // Changed outside: shown again the next time the window opens.
+    harness.loginItem->enabled = false;
+    view->hide();
+    view->show();
+    EXPECT_FALSE(login->isChecked());
+}
+
 // ----------------------------------------------------------------------------------------------
 // Pets
 
@@ -302,4 +332,25 @@ TEST_F(SettingsViewTest, leaveInTheConfirmationLeavesTheRoomAndTheSectionFollows
     EXPECT_FALSE(visible(*view, "leaveRoom"));
     EXPECT_FALSE(visible(*view, "newServerNote"));
     EXPECT_EQ(child<QLabel>(*view, "status")->text(), QStringLiteral("Not paired yet"));
+}
+
+// ----------------------------------------------------------------------------------------------
+// The shell
+
+TEST_F(SettingsViewTest, theShellOpensOneSettingsWindowTitledPomeletSettings)
+{
+    auto free = unpaired();
+    AppShell shell(*free, TrayShell::Tray::Absent);
+    shell.openWindow(QStringLiteral("settings"));
+    auto *window = qobject_cast<SettingsView *>(shell.router().window(QStringLiteral("settings")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pomelet Settings"));
+    EXPECT_GE(window->width(), SettingsView::formWidth);
+
+    window->close();
+    shell.openWindow(QStringLiteral("settings"));
+    EXPECT_EQ(shell.router().window(QStringLiteral("settings")), window);
+    EXPECT_TRUE(window->isVisible());
 }

@@ -3,6 +3,7 @@
 #include "app/controller/AppModel.h"
 #include "app/windows/DevWindows.h"
 #include "app/windows/MenuView.h"
+#include "app/windows/SettingsView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -41,6 +42,8 @@ AppShell::AppShell(AppModel &model, TrayShell::Tray tray, QObject *parent)
     connect(&m_tray, &TrayShell::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
     connect(&m_tray, &TrayShell::windowCreated, &m_taskbar, &TaskbarPolicy::track);
+    m_router.add(QStringLiteral("settings"),
+                 [this] { return std::make_unique<SettingsView>(m_model); });
     connect(&m_router, &WindowRouter::windowCreated, this,
             [this](const QString &, QWidget *window) { m_taskbar.track(window); });
     connect(&m_model, &AppModel::showInDockChanged, this, [this] {
@@ -92,11 +95,15 @@ void AppShell::openDevWindows()
     std::vector<DevWindows::Planned> planned =
         DevWindows::plan(variable(m_model, DevWindows::environmentKey),
                          screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt);
-    // The studio's and the settings window's contents are not part of the program yet.
+    // The studio's content is not part of the program yet.
     std::erase_if(planned, [](const DevWindows::Planned &window) {
-        return window.content != DevWindows::Content::Menu;
+        return window.content == DevWindows::Content::Studio;
     });
-    m_devWindows = DevWindows::open(planned, [this](DevWindows::Content) { return makeMenu(); });
+    m_devWindows = DevWindows::open(planned, [this](DevWindows::Content content) -> QWidget * {
+        if (content == DevWindows::Content::Settings)
+            return new SettingsView(m_model);
+        return makeMenu();
+    });
     for (const std::unique_ptr<QWidget> &window : m_devWindows)
         m_taskbar.track(window.get());
 }

@@ -5,6 +5,7 @@
 #include "app/windows/MenuFooter.h"
 #include "app/windows/MenuHeader.h"
 #include "app/windows/PairingView.h"
+#include "app/windows/PartnerControls.h"
 #include "app/windows/UpdateBanner.h"
 #include "app/windows/WaitingForPartnerView.h"
 
@@ -79,7 +80,7 @@ void MenuView::refreshState()
         m_block = new WaitingForPartnerView(m_model, this);
         break;
     case MenuState::Together:
-        // The partner controls come with their own issue.
+        m_block = new PartnerControls(m_model, this);
         break;
     }
     if (m_block)

@@ -36,7 +36,7 @@ public:
     MenuHeader *header() const { return m_header; }
     UpdateBanner *updateBanner() const { return m_updateBanner; }
     ErrorBanner *errorBanner() const { return m_errorBanner; }
-    // The pairing or waiting screen; null while together.
+    // The pairing or waiting screen, or the partner controls while together.
     QWidget *stateBlock() const { return m_block; }
     MenuFooter *footer() const { return m_footer; }
 

@@ -62,7 +62,7 @@ QGroupBox *section(const QString &title, QWidget *parent)
 } // namespace
 
 SettingsView::SettingsView(AppModel &model, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(model), m_screens(model.environment().overlay.screens)
+    : QWidget(parent), m_model(model), m_screens(model.environment().overlay.screens)
 {
     setWindowTitle(QStringLiteral("Pomelet Settings"));
     auto *layout = new QVBoxLayout(this);
@@ -98,10 +98,8 @@ QWidget *SettingsView::serverSection()
     m_serverField = new QLineEdit(box);
     m_serverField->setObjectName(QStringLiteral("serverField"));
     m_serverField->setPlaceholderText(QString::fromStdString(ServerConfig::defaultBaseURL()));
-    connect(m_serverField, &QLineEdit::textEdited, this, [this] {
-        m_serverError->hide();
-        refreshServer();
-    });
+    connect(m_serverField, &QLineEdit::textChanged, this, &SettingsView::refreshServer);
+    connect(m_serverField, &QLineEdit::textEdited, this, [this] { m_serverError->hide(); });
     connect(m_serverField, &QLineEdit::returnPressed, this, &SettingsView::saveServer);
     form->addRow(QStringLiteral("Server URL"), m_serverField);
 
