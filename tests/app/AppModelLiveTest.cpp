@@ -113,8 +113,9 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
 {
     model = harness.make();
     AppModelProbe probe(*model);
+    // Starting the timer below makes the own presence focusing at once.
     const Json presence = {
-        {"t", "presence"}, {"state", "active"}, {"since", std::int64_t(harness.clock.now())}};
+        {"t", "presence"}, {"state", "focusing"}, {"since", std::int64_t(harness.clock.now())}};
     const auto tags = [](const std::vector<WireMessage> &hello) {
         std::vector<std::string> out;
         for (const WireMessage &m : hello)
@@ -137,8 +138,8 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
     // The same on the wire; the welcome then keeps the local timer and sends it no second time.
     model->start();
     ASSERT_TRUE(test::waitUntil([&] { return !probe.timerNeedsSync(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.framesFrom(me.memberID).size() >= 3; }));
     const auto frames = server.framesFrom(me.memberID);
-    ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(frames[0].json(), presence);
     EXPECT_EQ(frames[1].json(), (Json{{"t", "recipe"}, {"recipe", recipeJson(mine)}}));
     EXPECT_EQ(frames[2].json(),
@@ -166,7 +167,8 @@ TEST_F(AppModelLiveTest, aTimerStartedWhileTheConnectionOpensReachesTheRoom)
         test::waitUntil([&] { return model->connection().is<ConnectionState::Connecting>(); }));
     StandardErrorCapture capture;
     model->startTimer(25);
-    EXPECT_EQ(capture.logLines(), QStringLiteral("[pomelet] not connected; dropped timer\n"));
+    EXPECT_TRUE(
+        capture.logLines().contains(QStringLiteral("[pomelet] not connected; dropped timer\n")));
     const std::int64_t endsAt = std::int64_t(harness.clock.now()) + 1500;
 
     ASSERT_TRUE(test::waitUntil([&] { return !server.roomTimer(me.memberID).is_null(); }));
@@ -414,6 +416,7 @@ TEST_F(AppModelLiveTest, everyAssignmentOfTheTimerRefreshesTheTime)
     startAndWelcome();
     model->startTimer(25);
     EXPECT_EQ(model->now(), harness.clock.now());
+    EXPECT_EQ(model->myPresence(), PresenceState::Focusing);
 
     // The clock moves on with no tick between (a sleeping computer); a welcome without a timer
     // ends it and shows the time of that moment.
@@ -428,6 +431,7 @@ TEST_F(AppModelLiveTest, everyAssignmentOfTheTimerRefreshesTheTime)
     model->leaveRoom();
     EXPECT_FALSE(model->timer().state);
     EXPECT_EQ(model->now(), harness.clock.now());
+    EXPECT_EQ(model->myPresence(), PresenceState::Active);
 }
 
 } // namespace

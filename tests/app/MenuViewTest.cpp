@@ -5,6 +5,7 @@
 #include "app/windows/ErrorBanner.h"
 #include "app/windows/MenuFooter.h"
 #include "app/windows/MenuHeader.h"
+#include "app/windows/MenuWindow.h"
 #include "app/windows/PairingView.h"
 #include "app/windows/ToastCapsule.h"
 #include "app/windows/UpdateBanner.h"
@@ -333,4 +334,28 @@ TEST(UpdateBanner, labelsTheOfferAndInstallsIt)
     EXPECT_EQ(banner.button()->text(), QStringLiteral("Restart to update"));
     (banner.button())->click();
     EXPECT_EQ(record->installNowRuns, 1);
+}
+
+TEST_F(MenuViewTest, itsWindowFollowsTheColumnsHeightAsBlocksComeAndGo)
+{
+    auto *content = new MenuView(*model);
+    MenuWindow window(content);
+    window.present();
+    const int plain = window.height();
+    EXPECT_EQ(window.width(), MenuView::columnWidth);
+
+    model->setErrorMessage(QStringLiteral("The server could not be reached. ").repeated(6));
+    ErrorBanner *banner = content->errorBanner();
+    // The wrapped banner, never cut vertically, in a window as tall as the column.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return window.height() == content->sizeHint().height() &&
+                   banner->height() >= banner->heightForWidth(banner->width());
+        },
+        2000))
+        << window.height() << " " << banner->height();
+    EXPECT_GT(window.height(), plain);
+
+    model->setErrorMessage(std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return window.height() == plain; }, 2000));
 }

@@ -218,6 +218,11 @@ TEST_F(ShellProgramXvfbTest, theTrayIconTogglesThePopupAndItsMenuOpensAndQuits)
     const QRect popup = menuWindows().front().frame;
     EXPECT_LE(std::abs(popup.top() - icon.bottom()), 40) << "the popup opens next to the icon";
     EXPECT_LE(popup.right(), 1280);
+    if (!qEnvironmentVariableIsEmpty("POMELET_SCREENSHOT_DIR")) {
+        QThread::msleep(300);
+        EXPECT_TRUE(display.grab().save(QDir(qEnvironmentVariable("POMELET_SCREENSHOT_DIR"))
+                                            .filePath(QStringLiteral("tray-popup.png"))));
+    }
     // Past the guard against the click that took the focus away, a click closes it again.
     QThread::msleep(400);
     ASSERT_NO_FATAL_FAILURE(click(icon.center(), 1));

@@ -39,6 +39,8 @@ MenuHeader::MenuHeader(AppModel &model, QWidget *parent) : QWidget(parent), m_mo
     m_connection->setFont(AppStyle::caption());
     m_connection->setColour(AppStyle::orange());
     lines->addWidget(m_connection);
+    // A taller toast column leaves the lines at the top.
+    lines->addStretch(1);
     row->addLayout(lines, 1);
 
     m_toast = new ToastCapsule(this);

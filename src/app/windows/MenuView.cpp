@@ -9,6 +9,7 @@
 #include "app/windows/UpdateBanner.h"
 #include "app/windows/WaitingForPartnerView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -54,6 +55,21 @@ MenuView::MenuView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(
     connect(&m_model, &AppModel::sessionChanged, this, &MenuView::refreshState);
     connect(&m_model, &AppModel::partnerChanged, this, &MenuView::refreshState);
     refreshState();
+}
+
+QSize MenuView::sizeHint() const
+{
+    return QSize(columnWidth, m_column->totalHeightForWidth(columnWidth));
+}
+
+bool MenuView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A text that wraps anew changes the height for the fixed width, which the host's layout
+    // only asks for again once told.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return handled;
 }
 
 void MenuView::refreshError()

@@ -32,6 +32,10 @@ public:
     // The controller must outlive the view.
     explicit MenuView(AppModel &model, QWidget *parent = nullptr);
 
+    // The column's height at its fixed width, so hosts sized by the hint fit the wrapped texts.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
     MenuState state() const { return m_state.value_or(MenuState::Unpaired); }
     MenuHeader *header() const { return m_header; }
     UpdateBanner *updateBanner() const { return m_updateBanner; }
@@ -44,6 +48,9 @@ Q_SIGNALS:
     // "studio" or "settings" from the footer.
     void windowRequested(const QString &id);
     void quitRequested();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void refreshError();
