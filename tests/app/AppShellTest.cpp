@@ -3,6 +3,7 @@
 #include "app/windows/AppShell.h"
 #include "app/windows/MenuFooter.h"
 #include "app/windows/MenuView.h"
+#include "app/windows/SettingsView.h"
 #include "support/AppModelHarness.h"
 
 #include "QtPrinters.h"
@@ -72,8 +73,10 @@ TEST_F(AppShellTest, theMenusButtonsOpenTheRoutersWindows)
     menu->footer()->studioButton()->click();
     ASSERT_NE(app->router().window(QStringLiteral("studio")), nullptr);
     EXPECT_TRUE(app->router().window(QStringLiteral("studio"))->isVisible());
-    menu->footer()->settingsButton()->click(); // no settings window yet: nothing happens
-    EXPECT_EQ(app->router().window(QStringLiteral("settings")), nullptr);
+    menu->footer()->settingsButton()->click();
+    auto *settings = qobject_cast<SettingsView *>(app->router().window(QStringLiteral("settings")));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
     menu->footer()->studioButton()->click();
     EXPECT_EQ(built, 1) << "one window per id";
 }
