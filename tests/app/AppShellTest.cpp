@@ -76,8 +76,7 @@ TEST_F(AppShellTest, theMenusButtonsOpenTheRoutersWindows)
     EXPECT_EQ(app->router().window(QStringLiteral("studio")), studio) << "one window per id";
     EXPECT_TRUE(studio->isVisible());
     menu->footer()->settingsButton()->click();
-    auto *settings =
-        qobject_cast<SettingsView *>(app->router().window(QStringLiteral("settings")));
+    auto *settings = qobject_cast<SettingsView *>(app->router().window(QStringLiteral("settings")));
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
 }
