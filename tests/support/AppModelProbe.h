@@ -47,12 +47,14 @@ public:
         m.handle(message, from);
     }
     void refreshCatalog() { m.refreshCatalog(); }
+    std::vector<WireMessage> helloMessages() { return m.helloMessages(); }
 
     bool hasLocalRecipe() const { return m.m_hasLocalRecipe; }
     std::int64_t prefsUpdatedAt() const { return m.m_prefsUpdatedAt; }
     TimePoint presenceSince() const { return m.m_presenceSince; }
     bool timerNeedsSync() const { return m.m_timerNeedsSync; }
     bool hasLiveClient() const { return m.m_ws != nullptr; }
+    bool serverSyncsPrefs() const { return m.m_serverSyncsPrefs; }
 
 private:
     AppModel &m;
