@@ -27,6 +27,17 @@ def png(width, height, pixel):
             + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
+def png_header_only(width, height):
+    """A PNG that declares its size and holds no pixel data at all."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", b"")
+            + chunk(b"IEND", b""))
+
+
 def lzw(indices, min_size):
     clear, end = 1 << min_size, (1 << min_size) + 1
     out, acc, bits = bytearray(), 0, 0
@@ -68,7 +79,8 @@ def lzw(indices, min_size):
 
 def gif(width, height, palette, frames, loop=0):
     """frames: dicts with 'pixels' (width * height palette indices), 'delay' (centiseconds, or
-    None for a frame without a graphic control block) and optional 'transparent' (index)."""
+    None for a frame without a graphic control block), optional 'transparent' (index) and
+    optional 'area' (left, top, width, height; the whole canvas by default)."""
     exponent = 1
     while (1 << exponent) < len(palette):
         exponent += 1
@@ -85,7 +97,7 @@ def gif(width, height, palette, frames, loop=0):
             flags = 0x04 | (1 if transparent is not None else 0)
             data += b"\x21\xF9\x04" + struct.pack("<BHB", flags, frame["delay"], transparent or 0)
             data += b"\x00"
-        data += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0)
+        data += b"\x2C" + struct.pack("<HHHHB", *frame.get("area", (0, 0, width, height)), 0)
         data.append(min_size)
         stream = lzw(frame["pixels"], min_size)
         for start in range(0, len(stream), 255):
@@ -129,6 +141,8 @@ def main(folder):
     # A PNG that stops inside its image data.
     files["truncated.png"] = files["still.png"][:90]
     files["not-an-image.png"] = b"This is a text file, not a picture.\n"
+    # 40000 x 40000 declared in 57 bytes: refused from its header alone.
+    files["huge-header.png"] = png_header_only(40000, 40000)
 
     files["walk.gif"] = animated(48, 16, [5] * 48)  # step 2: 24 frames, 10 fps
     files["zero-delay.gif"] = animated(10, 8, [0, 1] * 5)  # every delay counts 0.1 s: 10 fps
@@ -155,6 +169,16 @@ def main(folder):
     whole = animated(4, 8, [10, 30, 50, 70])
     third = [i for i in range(len(whole)) if whole.startswith(b"\x21\xF9\x04", i)][2]
     files["corrupt.gif"] = whole[:third + 18]
+
+    # A canvas of 30000 x 30000 pixels under 30 one-pixel frames: a few hundred bytes on disk,
+    # 3.6 GB for every full-canvas frame once decoded.
+    palette, _ = solid_frames(30, 1, [5] * 30)
+    frames = [{"pixels": [k + 1], "delay": 5, "area": (k * 900, k * 900, 1, 1)} for k in range(30)]
+    files["huge-canvas.gif"] = gif(30000, 30000, palette, frames)
+    # 20000 x 1600, just inside the pixel limit: each of 30 decoded frames is 128 MB, so only
+    # frames shrunk as they are read keep the import small.
+    frames = [{"pixels": [k + 1], "delay": 5, "area": (k * 600, k * 50, 1, 1)} for k in range(30)]
+    files["wide-canvas.gif"] = gif(20000, 1600, palette, frames)
 
     for name, data in sorted(files.items()):
         with open(os.path.join(folder, name), "wb") as out:

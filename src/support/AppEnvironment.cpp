@@ -8,7 +8,7 @@ namespace pomelet::AppEnvironment {
 
 namespace {
 
-std::string executablePath()
+std::string procSelfExe()
 {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -50,21 +50,25 @@ bool isInstalledBuild(const std::string &exe, const std::optional<std::string> &
 
 bool isBundled()
 {
-    static const bool value =
-        isInstalledBuild(executablePath(), appImageVariable(), directoryExists);
+    static const bool value = isInstalledBuild(procSelfExe(), appImageVariable(), directoryExists);
     return value;
 }
 
-std::string runningExecutable()
+Installation installation()
+{
+    return isBundled() ? Installation::Installed : Installation::NotInstalled;
+}
+
+std::string executablePath()
 {
     if (const auto appImage = appImageVariable())
         return *appImage;
-    return executablePath();
+    return procSelfExe();
 }
 
 std::optional<std::string> installedPrefix()
 {
-    const auto prefix = prefixOf(executablePath());
+    const auto prefix = prefixOf(procSelfExe());
     if (prefix && directoryExists(*prefix + "/share/pomelet"))
         return prefix;
     return std::nullopt;

@@ -3,6 +3,7 @@
 // Safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,15 +17,11 @@ enum class Level { Info, Error };
 // The bytes written to standard error for one call.
 std::string standardErrorLine(Level level, std::string_view message);
 
-// A text from outside (the server, the partner, a file) made fit for a log line: user-info of
-// any URL in it removed, control characters and backslashes escaped ("\n", "\x1b"), invalid
-// UTF-8 bytes escaped, and the result cut at a character boundary to at most `outsideLimit`
-// bytes, with "…" marking a cut. It can never start a second line.
-std::string outside(std::string_view text);
+// A text from outside (the server, the partner, a D-Bus peer) made fit for a log line: URL
+// user-info removed, control characters, line separators and invalid UTF-8 escaped, then cut
+// to at most outsideLimit bytes on a character boundary ("…" marks the cut), so it cannot
+// forge a line or leak a password.
 inline constexpr std::size_t outsideLimit = 300;
-
-// A URL text without its user-info ("https://user:pw@host/" → "https://host/"); other texts
-// unchanged.
-std::string withoutUserInfo(std::string_view url);
+std::string outside(std::string_view text);
 
 } // namespace pomelet::Log

@@ -566,9 +566,13 @@ TEST(AppModelStart, hiddenPetsStayHiddenAndStartingTwiceInstallsNothingTwice)
     harness.settings->values = {{key("showPet"), "false"}};
     auto model = harness.make();
     model->start();
+    const std::size_t timers = harness.scheduler->pendingCount(); // the ticker, the presence poll
+    EXPECT_EQ(timers, 2u);
     model->start();
+    EXPECT_EQ(harness.scheduler->pendingCount(), timers);
+    EXPECT_EQ(harness.presence->starts, 1);
+    EXPECT_EQ(harness.notifications->authorizationRequests, 1);
     EXPECT_FALSE(model->overlay().isVisible());
-    EXPECT_EQ(harness.scheduler->pendingCount(), 1u); // the ticker alone
     EXPECT_FALSE(model->overlay().scene().pair().hasPartner());
     EXPECT_EQ(model->overlay().scene().pair().myMemberID(), "");
     model.reset(); // the scheduler outlives the controller: nothing of it may stay behind
@@ -824,6 +828,109 @@ TEST(AppModelUpdates, theUpdaterStartsOnceTheProfileFolderExists)
     EXPECT_EQ(on.updates->starts, 1);
     EXPECT_EQ(on.updateFolder, model->paths().root());
     EXPECT_TRUE(QFileInfo(on.updateFolder).isDir());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppModelPresence, startTakesTheMonitorsStateAsItIsAndLaterChangesAreStamped)
+{
+    AppModelHarness harness;
+    harness.presence->idle = std::chrono::minutes(6);
+    const auto model = harness.make();
+    const TimePoint built = harness.clock.now();
+    harness.clock.advance(5);
+    model->start();
+    EXPECT_TRUE(model->presenceMonitor().isRunning());
+    EXPECT_EQ(model->myPresence(), PresenceState::Idle);
+    EXPECT_EQ(AppModelProbe(*model).presenceSince(), built);
+    EXPECT_EQ(model->overlay().scene().mine().brain.presence(), PresenceState::Idle);
+
+    harness.clock.advance(2);
+    harness.presence->lock();
+    EXPECT_EQ(model->myPresence(), PresenceState::Away);
+    EXPECT_EQ(AppModelProbe(*model).presenceSince(), harness.clock.now());
+    EXPECT_EQ(model->overlay().scene().mine().brain.presence(), PresenceState::Away);
+
+    model->prepareForQuit();
+    EXPECT_FALSE(model->presenceMonitor().isRunning());
+    EXPECT_EQ(harness.presence->stops, 1);
+}
+
+TEST(AppModelPresence, theFirstTickOfATimerMakesTheUserFocusingAndTheFirstAfterItEndsNot)
+{
+    AppModelHarness harness;
+    const auto model = harness.make();
+    model->start();
+    AppModelProbe(*model).setTimer(timerEndingAt(harness.clock.now() + 2));
+    harness.scheduler->advance(std::chrono::seconds(1));
+    EXPECT_EQ(model->myPresence(), PresenceState::Focusing);
+    harness.scheduler->advance(std::chrono::seconds(2));
+    EXPECT_EQ(model->myPresence(), PresenceState::Active);
+}
+
+TEST(AppModelUpdates, theReminderGoesToTheNotifier)
+{
+    AppModelHarness harness;
+    harness.updateConditions.build = Updater::Conditions::Build::Installed;
+    harness.updateConditions.settings = {
+        "https://updates.example.net/feed.json",
+        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
+    harness.updateConditions.isWritable = [](const std::string &) { return true; };
+    const auto model = harness.make();
+    model->start();
+    harness.updates->offerAvailable(QStringLiteral("1.2.0"));
+    ASSERT_EQ(harness.notifications->posts.size(), 1u);
+    EXPECT_EQ(harness.notifications->posts[0],
+              (test::FakeNotificationSink::Post{
+                  QStringLiteral("Pomelet 1.2.0 is ready"),
+                  QStringLiteral("Open the Pomelet menu to restart into the new version.")}));
+}
+
+TEST(AppModelLoginItem, changesTheLoginItemOnlyForTheInstalledProgram)
+{
+    using Installation = AppEnvironment::Installation;
+    struct Case
+    {
+        const char *proves;
+        Installation installation;
+        std::optional<LoginItemError> failure;
+        std::vector<bool> requests;
+        bool enabled;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {"not installed: only the text",
+         Installation::NotInstalled,
+         std::nullopt,
+         {},
+         false,
+         QStringLiteral("Launch at login needs the installed Pomelet.")},
+        {"installed: switched on",
+         Installation::Installed,
+         std::nullopt,
+         {true},
+         true,
+         std::nullopt},
+        {"installed, failing: the reason",
+         Installation::Installed,
+         LoginItemError{LoginItemError::Kind::FileFailed, QStringLiteral("No space left")},
+         {true},
+         false,
+         QStringLiteral("Launch at login: No space left")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.proves);
+        AppModelHarness harness;
+        harness.installation = c.installation;
+        harness.loginItem->failure = c.failure;
+        const auto model = harness.make();
+        model->setLaunchAtLogin(true);
+        EXPECT_EQ(harness.loginItem->requests, c.requests);
+        EXPECT_EQ(model->launchesAtLogin(), c.enabled);
+        EXPECT_EQ(model->errorMessage(), c.error);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -146,23 +147,6 @@ TEST_F(StickerImagesTest, decodesEachSheetOnceUntilTheCachesAreCleared)
     EXPECT_EQ(tagOf(StickerImages::thumbnail(sticker(32, 32, 2), sheet)), 2);
 }
 
-TEST_F(StickerImagesTest, sheetCacheIsEmptiedWhenOverItsLimitBeforeAnInsert)
-{
-    const int held = int(StickerImages::sheetCacheLimit) + 1;
-    for (int i = 0; i <= held; ++i)
-        writeSheet(dir.filePath(QString("s%1.png").arg(i)), 4, 4, 1);
-    for (int i = 0; i < held; ++i)
-        ASSERT_EQ(tagOf(StickerImages::sheet(path(QString("s%1.png").arg(i)))), 1);
-    for (int i = 0; i <= held; ++i)
-        writeSheet(dir.filePath(QString("s%1.png").arg(i)), 4, 4, 2);
-
-    EXPECT_EQ(tagOf(StickerImages::sheet(path("s0.png"))), 1) << "65 sheets are still held";
-    EXPECT_EQ(tagOf(StickerImages::sheet(path(QString("s%1.png").arg(held)))), 2);
-    EXPECT_EQ(tagOf(StickerImages::sheet(path(QString("s%1.png").arg(held)))), 2);
-    EXPECT_EQ(tagOf(StickerImages::sheet(path("s0.png"))), 2) << "emptied for the 66th";
-    EXPECT_EQ(tagOf(StickerImages::sheet(path(QString("s%1.png").arg(held - 1)))), 2);
-}
-
 TEST_F(StickerImagesTest, thumbnailIsTheFirstFrameOfEachWayOfCuttingASheet)
 {
     writeSheet(dir.filePath("shared.png"), 200, 50, 1);
@@ -184,21 +168,44 @@ TEST_F(StickerImagesTest, thumbnailIsTheFirstFrameOfEachWayOfCuttingASheet)
     EXPECT_EQ(StickerImages::thumbnail(twin, sheet)->cacheKey(), wide->cacheKey());
 }
 
-TEST_F(StickerImagesTest, thumbnailCacheIsEmptiedWhenOverItsLimitBeforeAnInsert)
+TEST_F(StickerImagesTest, eachCacheIsEmptiedWhenOverItsLimitBeforeAnInsert)
 {
-    const int held = int(StickerImages::thumbnailCacheLimit) + 1;
-    auto name = [](int i) { return QString("t%1.png").arg(i); };
-    for (int i = 0; i <= held; ++i)
-        writeSheet(dir.filePath(name(i)), 2, 2, 1);
-    for (int i = 0; i < held; ++i)
-        ASSERT_EQ(tagOf(StickerImages::thumbnail(sticker(1, 1, 1), path(name(i)))), 1);
-    for (int i = 0; i <= held; ++i)
-        writeSheet(dir.filePath(name(i)), 2, 2, 2);
+    struct Case
+    {
+        const char *cache;
+        std::size_t limit;
+        std::function<std::optional<QImage>(const std::string &)> read;
+        std::vector<int> readAnew; // entries that must come from their files after the emptying
+    };
+    const Case cases[] = {
+        {"sheets",
+         StickerImages::sheetCacheLimit,
+         &StickerImages::sheet,
+         {0, 1, int(StickerImages::sheetCacheLimit)}},
+        // The last sheets are still in the sheet cache, so only thumbnails of early ones show
+        // that the thumbnail cache was emptied.
+        {"thumbnails",
+         StickerImages::thumbnailCacheLimit,
+         [](const std::string &sheet) { return StickerImages::thumbnail(sticker(1, 1, 1), sheet); },
+         {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cache);
+        StickerImages::clearCaches();
+        const int held = int(c.limit) + 1; // the most a cache holds before it is emptied
+        auto name = [&](int i) { return QString("%1-%2.png").arg(c.cache).arg(i); };
+        for (int i = 0; i <= held; ++i)
+            writeSheet(dir.filePath(name(i)), 2, 2, 1);
+        for (int i = 0; i < held; ++i)
+            ASSERT_EQ(tagOf(c.read(path(name(i)))), 1);
+        for (int i = 0; i <= held; ++i)
+            writeSheet(dir.filePath(name(i)), 2, 2, 2);
 
-    EXPECT_EQ(tagOf(StickerImages::thumbnail(sticker(1, 1, 1), path(name(0)))), 1)
-        << "257 thumbnails are still held";
-    EXPECT_EQ(tagOf(StickerImages::thumbnail(sticker(1, 1, 1), path(name(held)))), 2);
-    // Their sheets left the smaller sheet cache long ago, so remade thumbnails read the files.
-    EXPECT_EQ(tagOf(StickerImages::thumbnail(sticker(1, 1, 1), path(name(1)))), 2)
-        << "emptied for the 258th";
+        EXPECT_EQ(tagOf(c.read(path(name(0)))), 1) << held << " entries are still held";
+        EXPECT_EQ(tagOf(c.read(path(name(held)))), 2);
+        writeSheet(dir.filePath(name(held)), 2, 2, 3);
+        EXPECT_EQ(tagOf(c.read(path(name(held)))), 2) << "the new entry is held after the emptying";
+        for (const int i : c.readAnew)
+            EXPECT_EQ(tagOf(c.read(path(name(i)))), 2) << "entry " << i << " after the emptying";
+    }
 }

@@ -1,15 +1,23 @@
 #include "app/stickers/StickerImport.h"
 #include "support/GifWriter.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace pomelet;
 using StickerImport::ImportError;
@@ -219,6 +227,35 @@ TEST(StickerImport, noisyAnimationShrinksUnderTheUploadLimit)
     EXPECT_EQ(prepared.fps, 25.0);
 }
 
+TEST(StickerImport, refusesPicturesTooBigToDecodeBeforeDecodingThem)
+{
+    for (const QString &path : {fixture("huge-canvas.gif"), fixture("huge-header.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(failureOf(path), ImportError::Kind::TooManyPixels);
+    }
+    EXPECT_EQ(ImportError(ImportError::Kind::TooManyPixels).description(),
+              "That picture is too big to turn into a sticker (limit 32 megapixels).");
+}
+
+TEST(StickerImport, keepsEveryFrameSmallWhateverTheCanvas)
+{
+    // 30 one-pixel frames on a canvas of 20000 × 1600, just inside the limit: 128 MB a frame
+    // as decoded, so only frames shrunk as they are read keep the import small.
+    rusage before{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &before), 0);
+    const auto frames = StickerImport::readFrames(fixture("wide-canvas.gif"));
+    ASSERT_EQ(frames.images.size(), 15u);
+    for (const QImage &image : frames.images)
+        EXPECT_EQ(image.size(), QSize(160, 13));
+    EXPECT_EQ(frames.fps, 10.0);
+    const auto prepared = StickerImport::fit(frames);
+    EXPECT_EQ(decoded(prepared.png).size(), QSize(160 * 15, 13));
+    rusage after{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &after), 0);
+    const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024; // kilobytes on Linux
+    EXPECT_LT(grownMiB, 400) << "the import's peak grew by " << grownMiB << " MiB";
+}
+
 TEST(StickerImport, stripThatCannotBeMadeIsNotCalledTooLarge)
 {
     const StickerImport::Frames broken{{QImage()}, 8.0};
@@ -233,10 +270,36 @@ TEST(StickerImport, stripThatCannotBeMadeIsNotCalledTooLarge)
 
 TEST(StickerImport, preparesOffTheCallingThreadWithErrorsAsValues)
 {
+    // The pool's one thread held, so that no job can run before the calls return.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto holding = std::make_shared<QSemaphore>();
+    const auto release = std::make_shared<QSemaphore>();
+    const auto restore = qScopeGuard([&] {
+        release->release();
+        pool->setMaxThreadCount(threads);
+    });
+    pool->start([holding, release] {
+        holding->release();
+        release->acquire();
+    });
+    ASSERT_TRUE(holding->tryAcquire(1, 10000));
+
     auto done = StickerImport::prepareInBackground(fixture("walk.gif"));
     auto failed = StickerImport::prepareInBackground(fixture("not-an-image.png"));
-    done.waitForFinished();
-    failed.waitForFinished();
+    EXPECT_FALSE(done.isFinished());
+    EXPECT_FALSE(failed.isFinished());
+    // Attached while unfinished, a continuation runs on the thread that ran the job.
+    const auto threadOf = [](const StickerImport::Outcome &) { return QThread::currentThread(); };
+    QFuture<QThread *> doneThread = done.then(threadOf);
+    QFuture<QThread *> failedThread = failed.then(threadOf);
+    release->release();
+    // Polled: waitForFinished() would run a job still queued on this thread itself.
+    ASSERT_TRUE(pomelet::test::waitUntil(
+        [&] { return doneThread.isFinished() && failedThread.isFinished(); }, 20000));
+    EXPECT_NE(doneThread.result(), QThread::currentThread());
+    EXPECT_NE(failedThread.result(), QThread::currentThread());
     const StickerImport::Outcome doneOutcome = done.result();
     const StickerImport::Outcome failedOutcome = failed.result();
     const auto *prepared = std::get_if<StickerImport::Prepared>(&doneOutcome);

@@ -155,9 +155,9 @@ TEST_F(APIClientTest, successBodiesThatDoNotReadAreDecodingErrors)
         QByteArray body;
         std::string detail;
     } cases[] = {
-        {204, "", "DataCorrupted"},
-        {200, R"({"room_id":1.5,"member_id":"m"})", "expected string or integer id"},
-        {202, "[1]", ""},
+        {204, "", "The given data was not valid JSON (byte 1)."},
+        {200, R"({"room_id":1.5,"member_id":"m"})", "expected string or integer id (at room_id)"},
+        {202, "[1]", "expected an object but found an array"},
     };
     for (const auto &c : cases) {
         server.injectFault("/api/me", Fault{.status = c.status, .body = c.body});
@@ -165,10 +165,7 @@ TEST_F(APIClientTest, successBodiesThatDoNotReadAreDecodingErrors)
         ASSERT_FALSE(result.ok());
         const auto *decoding = result.error().as<APIError::Decoding>();
         ASSERT_NE(decoding, nullptr) << result.error().errorDescription();
-        EXPECT_FALSE(decoding->detail.empty());
-        if (c.status == 200) {
-            EXPECT_NE(decoding->detail.find(c.detail), std::string::npos) << decoding->detail;
-        }
+        EXPECT_EQ(decoding->detail, c.detail) << c.status;
     }
     // Any 2xx with a readable body is a success.
     server.injectFault("/api/me",
@@ -224,8 +221,11 @@ TEST_F(APIClientTest, cancellingDeliversATransportErrorLater)
     {
         QObject context;
         member.me(&context, [&](APIResult<MeResponse>) { called = true; });
+        ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/me").size() == 2; }));
     }
-    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return server.answersTo("/api/me").size() == 1; }));
+    // A later round trip lets whatever that answer brought reach the client first.
+    ASSERT_TRUE(me(member).ok());
     EXPECT_FALSE(called);
 }
 

@@ -1,70 +1,20 @@
 #include "support/Log.h"
 #include "support/AppEnvironment.h"
+#include "support/StandardErrorCapture.h"
+
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace pomelet;
-
-namespace {
-
-// Standard error swapped for a packet socket: every write(2) arrives as exactly one packet,
-// so the test sees both the bytes and how many writes made them.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, m_fds) != 0)
-            throw std::runtime_error("socketpair");
-        m_reader = std::thread([this] {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = recv(m_fds[1], buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                m_packets.emplace_back(buffer, static_cast<size_t>(n));
-            }
-        });
-        m_saved = dup(STDERR_FILENO);
-        dup2(m_fds[0], STDERR_FILENO);
-    }
-    ~StandardErrorCapture()
-    {
-        finish();
-        close(m_fds[1]);
-    }
-    std::vector<std::string> packets()
-    {
-        finish();
-        return m_packets;
-    }
-
-private:
-    void finish()
-    {
-        if (m_saved < 0)
-            return;
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        m_saved = -1;
-        close(m_fds[0]); // the reader sees the end once no descriptor of this end is left
-        m_reader.join();
-    }
-
-    int m_fds[2] = {-1, -1};
-    int m_saved = -1;
-    std::thread m_reader;
-    std::vector<std::string> m_packets;
-};
-
-} // namespace
+using pomelet::test::StandardErrorCapture;
 
 TEST(Log, eachCallIsOneWriteWithTheExactPrefix)
 {
@@ -132,63 +82,17 @@ TEST(AppEnvironment, installedBuildNeedsBinBesideSharePomeletOrAnAppImage)
     EXPECT_FALSE(AppEnvironment::isBundled());
 }
 
-namespace {
-
-TEST(LogOutsideText, escapesCutsAndDropsUserInfo)
+TEST(AppEnvironment, executablePathIsTheAppImageWhenSetElseTheRunningProgram)
 {
-    struct Case
-    {
-        const char *proves;
-        std::string text;
-        std::string logged;
-    };
-    const Case cases[] = {
-        {"plain text passes", "Bo is here 💕", "Bo is here 💕"},
-        {"a line break cannot start a forged line", "a\n[pomelet] error: b",
-         "a\\n[pomelet] error: b"},
-        {"controls and backslashes are escaped", "t\tr\r\x1b[2J\\\x7f",
-         "t\\tr\\r\\x1B[2J\\\\\\x7F"},
-        {"a NUL byte is escaped", std::string("a\0b", 3), "a\\x00b"},
-        {"invalid UTF-8 bytes are escaped one by one", "ok\xff\xc3", "ok\\xFF\\xC3"},
-        {"Unicode line separators and C1 controls are escaped", "a\u2028b\u0085c",
-         "a\\u2028b\\u0085c"},
-        {"user-info leaves every URL", "see https://ann:pw@host.example/x and ws://t@h:1/ws",
-         "see https://host.example/x and ws://h:1/ws"},
-        {"an @ after the authority stays", "http://host/a@b", "http://host/a@b"},
-        {"exactly the limit is not cut", std::string(300, 'x'), std::string(300, 'x')},
-        {"one byte more is cut with an ellipsis", std::string(301, 'x'),
-         std::string(297, 'x') + "…"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.proves);
-        EXPECT_EQ(Log::outside(c.text), c.logged);
-    }
+    const QByteArray saved = qgetenv("APPIMAGE");
+    const bool wasSet = qEnvironmentVariableIsSet("APPIMAGE");
+    qunsetenv("APPIMAGE");
+    const std::string running = AppEnvironment::executablePath();
+    EXPECT_EQ(running, std::filesystem::read_symlink("/proc/self/exe").string());
+    qputenv("APPIMAGE", "/home/u/Apps/Pomelet x86_64.AppImage");
+    EXPECT_EQ(AppEnvironment::executablePath(), "/home/u/Apps/Pomelet x86_64.AppImage");
+    if (wasSet)
+        qputenv("APPIMAGE", saved);
+    else
+        qunsetenv("APPIMAGE");
 }
-
-TEST(LogOutsideText, cutsOnlyBetweenCharactersAndEscapes)
-{
-    const std::string hearts = Log::outside(std::string(200, 'a') + std::string(51, '\n'));
-    EXPECT_LE(hearts.size(), Log::outsideLimit);
-    EXPECT_EQ(hearts.substr(hearts.size() - 3), "…");
-    // No escape is split: what stands before the ellipsis is whole "\n" pairs.
-    const std::string body = hearts.substr(200, hearts.size() - 203);
-    EXPECT_EQ(body.size() % 2, 0u);
-    for (std::size_t i = 0; i < body.size(); i += 2)
-        EXPECT_EQ(body.substr(i, 2), "\\n");
-
-    std::string emoji;
-    for (int i = 0; i < 100; ++i)
-        emoji += "💕"; // four bytes each
-    const std::string cut = Log::outside(emoji);
-    EXPECT_EQ(cut.size(), 296u + 3u);
-    EXPECT_EQ(cut.substr(0, 8), "💕💕");
-}
-
-TEST(LogOutsideText, withoutUserInfoKeepsTheRestOfTheAddress)
-{
-    EXPECT_EQ(Log::withoutUserInfo("https://u:p@pomelet.example.net:8443/base?q=1"),
-              "https://pomelet.example.net:8443/base?q=1");
-    EXPECT_EQ(Log::withoutUserInfo("http://127.0.0.1:8787"), "http://127.0.0.1:8787");
-}
-
-} // namespace

@@ -97,6 +97,7 @@ TEST(PackArchive, refusesHostileArchivesWholeAndWritesNothing)
         {"symlink.zip", PackArchive::unsafeEntryStatus, "a sheet that is a link"},
         {"sha256-link.zip", PackArchive::unsafeEntryStatus, "a .sha256 that is a link"},
         {"huge-entry.zip", PackArchive::tooLargeStatus, "an entry beyond the size limit"},
+        {"non-utf8-name.zip", PackArchive::unsafeEntryStatus, "a name that is not UTF-8"},
     };
     for (const Case &c : cases) {
         QTemporaryDir temp;
@@ -159,4 +160,25 @@ TEST(PackArchive, writesOnlyIntoANewFolderAndFailsOnClashingEntries)
                                       temp.filePath("link").toStdString(), "p"),
                  std::runtime_error);
     EXPECT_EQ(everything(outside), QStringList{});
+}
+
+TEST(PackArchive, refusesNamesThatAreNotUtf8)
+{
+    // The store removes folders by their text names; a file whose name has no text form
+    // would stay behind for ever.
+    const std::string names[] = {"sheets/\xFF\xFE.png", "\xC0\xAF.png", "a/\xED\xA0\x80/b.png",
+                                 "\xE2\x82.png"};
+    for (const std::string &name : names) {
+        QTemporaryDir temp;
+        const QString destination = temp.filePath("staging");
+        const QByteArray archive = zipArchive({{"pack.json", "{}"}, {name, "x"}});
+        EXPECT_EQ(refusalStatus(archive, destination.toStdString()), PackArchive::unsafeEntryStatus)
+            << name;
+        EXPECT_EQ(everything(temp.path()), QStringList{}) << name;
+    }
+    QTemporaryDir temp;
+    const QString destination = temp.filePath("staging");
+    PackArchive::extract(zipArchive({{"sheets/\xC3\xA9t\xC3\xA9.png", "x"}}),
+                         destination.toStdString(), "p");
+    EXPECT_EQ(readFile(destination + QString::fromUtf8("/sheets/\xC3\xA9t\xC3\xA9.png")), "x");
 }

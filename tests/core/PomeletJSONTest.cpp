@@ -62,7 +62,10 @@ TEST(PomeletJSON, prettyOutputReadsBackLikeCompact)
 
 TEST(PomeletJSON, parseRejectsWhatIsNotJsonWithoutQuotingIt)
 {
-    const char *bad[] = {"", "{", "NaN", "[Infinity]", "{\"a\":1,}", "secret-token-xyz", "// c\n1"};
+    // A number beyond a double's range is valid JSON text but no value the program can hold.
+    const char *bad[] = {"",           "{",          "NaN",
+                         "[Infinity]", "{\"a\":1,}", "secret-token-xyz",
+                         "// c\n1",    "1e400",      "{\"secret\":[-1e400]}"};
     for (const char *text : bad) {
         try {
             PomeletJSON::parse(text);

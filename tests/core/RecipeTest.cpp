@@ -125,7 +125,32 @@ TEST(Recipe, survivesARoundTripExceptAnEmptyBase)
 TEST(Recipe, equalRecipesHashAlikeAndNoneDiffersFromEmpty)
 {
     const Recipe &d = Recipe::defaultRecipe();
-    EXPECT_EQ(std::hash<Recipe>{}(Recipe(d)), std::hash<Recipe>{}(d));
+    // Equal recipes reached by other ways than a copy: their texts and lists are other objects,
+    // with other capacities.
+    Recipe dressed = d;
+    dressed.accessory = {"bow", "scarf"};
+    Recipe grown = d;
+    grown.accessory.reserve(16);
+    grown.accessory.push_back("bow");
+    grown.accessory.push_back("scarf");
+    Recipe undone = dressed;
+    undone.accessory.push_back("hat");
+    undone.accessory.pop_back();
+    undone.name = std::string(100, 'x');
+    undone.name = d.name;
+    undone.outfit = "coat";
+    undone.outfit.reset();
+    const Recipe readBack = PomeletJSON::decode<Recipe>(PomeletJSON::encodeCompact(d.toJson()));
+    // Pointers: a copy into the table would shed the capacities.
+    const std::pair<const Recipe *, const Recipe *> equals[] = {
+        {&d, &readBack},
+        {&dressed, &grown},
+        {&dressed, &undone},
+    };
+    for (const auto &[a, b] : equals) {
+        ASSERT_EQ(*a, *b);
+        EXPECT_EQ(std::hash<Recipe>{}(*a), std::hash<Recipe>{}(*b)) << b->toJson().dump();
+    }
     Recipe noOutfit = d;
     Recipe emptyOutfit = d;
     emptyOutfit.outfit = "";

@@ -18,6 +18,8 @@ struct ScriptedGenerator
 };
 
 constexpr std::uint64_t twoTo53 = std::uint64_t(1) << 53;
+// The rejection threshold the cases below are built around: 2^64 mod (2^53 + 1).
+static_assert((0 - (twoTo53 + 1)) % (twoTo53 + 1) == 0x1FFFFFFFFFF801ULL);
 
 } // namespace
 
@@ -70,7 +72,6 @@ TEST(SeededRandom, boundedDrawRejectsLowProductsAndTakesTheFirstAcceptedOutput)
         EXPECT_EQ(nextBelow(g, c.bound), c.expected) << c.what;
         EXPECT_EQ(g.taken, c.taken) << c.what;
     }
-    EXPECT_EQ((0 - (twoTo53 + 1)) % (twoTo53 + 1), 0x1FFFFFFFFFF801ULL);
 
     SeededRandom random(7);
     std::vector<std::uint64_t> draws;

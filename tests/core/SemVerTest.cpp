@@ -41,6 +41,10 @@ TEST(SemVer, parsesLenientlyAndDescribesTheValueNotTheInput)
         {"1.2.3-alpha-1", "1.2.3-alpha-1"},
         {"2.0.0-beta.1", "2.0.0-beta.1"},
         {"9223372036854775807", "9223372036854775807.0.0"},
+        // Blanks before the build part are blanks at the end of what is read.
+        {"1.2.3- +build", "1.2.3"},
+        {"1.2.3-rc\xE2\x80\x83+build", "1.2.3-rc"},
+        {"1.2.3 +build ", "1.2.3"},
     };
     for (const auto &c : cases) {
         const auto parsed = SemVer::parse(c.text);
@@ -49,6 +53,19 @@ TEST(SemVer, parsesLenientlyAndDescribesTheValueNotTheInput)
     }
     EXPECT_EQ(v("1.2.3-"), (SemVer{1, 2, 3, std::nullopt}));
     EXPECT_EQ(v("1.2-3.4"), (SemVer{1, 2, 0, "3.4"}));
+}
+
+TEST(SemVer, descriptionReadsBackAsTheSameVersion)
+{
+    const char *cases[] = {"1.2.3- +b", "1.2.3-\t+b",  "1.2.3-rc +b",   "1.2.3-\xC2\xA0+b",
+                           "1.2.3- rc", "1.2.3-a b+c", "v1.2-\xFF\xFE", "1.2.3-rc.1+b",
+                           "1.2.3-+b",  "7-\n \n+"};
+    for (const char *text : cases) {
+        const std::optional<SemVer> parsed = SemVer::parse(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_TRUE(!parsed->prerelease || !parsed->prerelease->empty()) << text;
+        EXPECT_EQ(SemVer::parse(parsed->description()), parsed) << text;
+    }
 }
 
 TEST(SemVer, rejectsWhatIsNotAVersion)

@@ -26,9 +26,16 @@ TEST(ServerConfig, normalizedBaseURLAcceptsOnlyHttpAddressesWithAHost)
         {"http://", std::nullopt},
         {"https:/path-only", std::nullopt},
         {"http://exa mple.org", std::nullopt},
+        // Blanks between trailing slashes go with them.
+        {"http://h.example/\xE3\x80\x80/", "http://h.example"},
+        {"http://h.example/p/ \t/ /\n", "http://h.example/p"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(ServerConfig::normalizedBaseURL(c.typed), c.result) << c.typed;
+    for (const auto &c : cases) {
+        const auto normalized = ServerConfig::normalizedBaseURL(c.typed);
+        EXPECT_EQ(normalized, c.result) << c.typed;
+        if (normalized)
+            EXPECT_EQ(ServerConfig::normalizedBaseURL(*normalized), normalized) << c.typed;
+    }
 }
 
 TEST(ServerConfig, resolveBaseURLPrefersEnvironmentThenSettingThenDefault)

@@ -2,9 +2,11 @@
 
 #include "core/records/PomeletJSON.h"
 #include "support/BuildInfo.h"
+#include "support/StandardErrorCapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 using namespace pomelet;
+using pomelet::test::StandardErrorCapture;
 
 namespace {
 
@@ -72,9 +75,9 @@ protected:
 TEST_F(SessionStoreTest, savesPrivatelyAndLoadsTheSameSession)
 {
     const SessionStore store(paths());
-    testing::internal::CaptureStderr();
+    StandardErrorCapture capture;
     EXPECT_EQ(store.loadSession(), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_FALSE(QFileInfo::exists(paths().root())) << "loading must create nothing";
 
     store.saveSession(sampleSession());
@@ -117,13 +120,14 @@ TEST_F(SessionStoreTest, damagedSessionReadsAsNoneWithALogLineAndStays)
         R"({"room_id":"r","member_id":"m","token":"t","server_url":""})",
         R"({"room_id":"r","member_id":"m","token":"t","server_url":"relative/path"})",
         R"({"room_id":"r","member_id":"m","token":"t","server_url":42})",
+        R"({"room_id":"r","member_id":"m","token":"t","server_url":"http://h","n":1e400})",
     };
     const SessionStore store(paths());
     for (const char *text : cases) {
         writeFile(paths().sessionPath(), text);
-        testing::internal::CaptureStderr();
+        StandardErrorCapture capture;
         EXPECT_EQ(store.loadSession(), std::nullopt) << text;
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.text().toStdString();
         EXPECT_NE(log.find("[pomelet] error: session: session.json is damaged"), std::string::npos)
             << text << " logged: " << log;
         EXPECT_EQ(log.find("\"t\""), std::string::npos) << "the file's content must not be logged";
@@ -202,6 +206,10 @@ TEST_F(SessionStoreTest, aProcessKilledWhileSavingLeavesOneCompleteSession)
     const Session first = sampleSession("first");
     const Session second = sampleSession(std::string(20000, 's')); // several pages to write
     store.saveSession(first);
+    // A killed writer that leaves its temporary behind was stopped between creating it and
+    // the rename: in the middle of a save.
+    QSet<QString> temporaries;
+    int killedMidSave = 0;
     for (int round = 0; round < 25; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -224,7 +232,15 @@ TEST_F(SessionStoreTest, aProcessKilledWhileSavingLeavesOneCompleteSession)
         ASSERT_TRUE(loaded) << "round " << round;
         ASSERT_TRUE(*loaded == first || *loaded == second) << "round " << round;
         EXPECT_EQ(modeOf(paths().sessionPath()), 0600u);
+        bool leftOne = false;
+        for (const QString &name : folderEntries(paths().root()))
+            if (name.endsWith(QLatin1String(".tmp")) && !temporaries.contains(name)) {
+                temporaries.insert(name);
+                leftOne = true;
+            }
+        killedMidSave += leftOne;
     }
+    EXPECT_GT(killedMidSave, 0) << "no kill landed while a save was under way";
     // Left-over temporaries of killed writers never stand in the way of the next save.
     store.saveSession(sampleSession("after"));
     EXPECT_EQ(store.loadSession(), sampleSession("after"));
@@ -251,13 +267,11 @@ TEST_F(SessionStoreTest, savesTheRecipeCreatingTheFolder)
 TEST_F(SessionStoreTest, damagedRecipeReadsAsNoneWithALogLineAndStays)
 {
     const SessionStore store(paths());
-    for (const char *text : {"{\"base\": ", "7", "null", "[\"cat\"]"}) {
+    for (const char *text : {"{\"base\": ", "7", "null", "[\"cat\"]", "{\"scale\": 1e400}"}) {
         writeFile(paths().recipePath(), text);
-        testing::internal::CaptureStderr();
+        StandardErrorCapture capture;
         EXPECT_EQ(store.loadRecipe(), std::nullopt) << text;
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                      "[pomelet] error: recipe: recipe.json is damaged"),
-                  std::string::npos)
+        EXPECT_NE(capture.text().indexOf(u"[pomelet] error: recipe: recipe.json is damaged"), -1)
             << text;
         EXPECT_EQ(readFile(paths().recipePath()), QByteArray(text));
     }

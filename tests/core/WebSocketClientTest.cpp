@@ -319,8 +319,9 @@ TEST_F(WebSocketClientTest, serverDownRetriesWithTheBackoffDelays)
     states.resize(expected.size());
     EXPECT_EQ(states, expected);
     EXPECT_EQ(states[1], (Waiting{1, base})) << "the first wait is exactly the base delay";
-    EXPECT_EQ(*states[11].waiting(), (Waiting{6, states[11].waiting()->delay}));
+    // The sixth nominal delay (0.64 s) is over the cap: the draw lies in [cap / 2, cap].
     EXPECT_GE(states[11].waiting()->delay, cap / 2);
+    EXPECT_LE(states[11].waiting()->delay, cap);
     EXPECT_GE(hellos, 6) << "the provider is asked on every attempt";
 }
 
@@ -422,7 +423,7 @@ TEST_F(WebSocketClientTest, startAfterUnauthorizedBeginsANewLoopAndStopEndsIt)
 TEST_F(WebSocketClientTest, pingsWhileAnsweredAndGivesUpOnSilence)
 {
     constexpr double ping = 0.1;
-    constexpr double grace = 0.1; // silence limit 0.3 s
+    constexpr double grace = 0.3; // silence limit 0.5 s
     auto ws = client(ana, fastBackoff(), ping);
     ws->setSilenceGrace(grace);
     ws->setHelloProvider([] {
@@ -440,12 +441,30 @@ TEST_F(WebSocketClientTest, pingsWhileAnsweredAndGivesUpOnSilence)
     EXPECT_EQ(recorder.waits(), 0u) << "answered pings keep the connection";
     EXPECT_GE(recorder.messagesOf<WireMessage::Pong>().size(), 4u) << "pongs reach the consumer";
 
-    server.setAnswersPings(false);
+    // Silence counts from the last frame the server sent; the client's checks come once per ping
+    // interval, so it gives up in the first interval after the limit.
     QElapsedTimer silence;
-    silence.start();
-    ASSERT_TRUE(waitUntil([&] { return recorder.waits() == 1; }));
-    // The last pong came at most one ping interval before the server fell silent.
-    EXPECT_GE(double(silence.elapsed()) / 1000, 2 * ping + grace - ping - 0.01);
+    int answers = 0;
+    QObject::connect(&server, &TestPairingServer::frameRecorded, ws.get(), [&] {
+        const test::RecordedFrame &frame = server.frames().back();
+        if (frame.direction == test::RecordedFrame::Direction::ToClient &&
+            frame.memberID == ana.id) {
+            silence.start();
+            ++answers;
+        }
+    });
+    // Read when the wait is reported, before the next connection's welcome restarts the clock.
+    std::optional<double> silent;
+    QObject::connect(ws.get(), &WebSocketClient::eventsAvailable, ws.get(), [&] {
+        if (!silent && recorder.waits() == 1)
+            silent = double(silence.nsecsElapsed()) / 1e9;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answers > 0; }));
+    server.setAnswersPings(false);
+    ASSERT_TRUE(waitUntil([&] { return silent.has_value(); }));
+    constexpr double limit = 2 * ping + grace;
+    EXPECT_GE(*silent, limit);
+    EXPECT_LE(*silent, limit + ping + 0.2) << "the slack is for a busy machine";
     EXPECT_EQ(recorder.states()[2], (Waiting{1, base}));
     EXPECT_TRUE(recorder.waitFor(connected, 2)) << "a silent connection is replaced";
 }

@@ -1,6 +1,7 @@
 #include "core/net/APIClient.h"
 #include "core/net/WebSocketClient.h"
 #include "core/records/SeededRandom.h"
+#include "support/DriverProcess.h"
 #include "support/TestPairingServer.h"
 #include "support/WaitUntil.h"
 
@@ -38,13 +39,16 @@ public:
     }
 
     void write(const QByteArray &line) { m_process.write(line); }
-    // Closes standard input and waits for the exit code.
+    // Closes standard input and waits for the exit code; -1 and a failure when the driver
+    // hangs or crashes.
     int finish()
     {
         m_process.closeWriteChannel();
-        waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 10000);
+        const bool finished =
+            waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 10000);
+        const int exitCode = test::exitCodeOf(m_process, finished);
         read();
-        return m_process.exitCode();
+        return exitCode;
     }
     // Every line of standard output so far.
     const std::vector<std::string> &lines()

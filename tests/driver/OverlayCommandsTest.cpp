@@ -1,36 +1,27 @@
 // The overlay command on the offscreen platform: arguments, and what runs while shown and
 // while hidden.
+#include "support/DriverProcess.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+using pomelet::test::DriverRun;
+
 namespace {
 
-struct Result
-{
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result run(const QStringList &args)
+DriverRun run(const QStringList &args)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(POMELET_DRIVER_PATH),
-                  QStringList{QStringLiteral("overlay")} + args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return pomelet::test::runDriver(QStringList{QStringLiteral("overlay")} + args, {}, environment);
 }
 
-QJsonObject statsOf(const QByteArray &out)
+QJsonObject statsOf(const std::string &out)
 {
-    for (const QByteArray &line : out.split('\n'))
+    for (const QByteArray &line : QByteArray::fromStdString(out).split('\n'))
         if (line.startsWith('{'))
             return QJsonDocument::fromJson(line).object();
     return {};
@@ -42,22 +33,22 @@ TEST(OverlayCommands, refusesArgumentsItDoesNotKnow)
          {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--seconds")},
           QStringList{QStringLiteral("--seconds"), QStringLiteral("x")},
           QStringList{QStringLiteral("--hide-after"), QStringLiteral("-1")}}) {
-        const Result r = run(args);
+        const DriverRun r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith("usage: pomelet-driver overlay [--partner]"));
-        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.starts_with("usage: pomelet-driver overlay [--partner]")) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 }
 
 TEST(OverlayCommands, runsAtThirtyFramesWhileShownAndNothingWhileHidden)
 {
-    const Result r = run({QStringLiteral("--partner"), QStringLiteral("--report"),
-                          QStringLiteral("--hide-after"), QStringLiteral("1.5"),
-                          QStringLiteral("--seconds"), QStringLiteral("2.5")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("box mine "));
-    EXPECT_TRUE(r.out.contains("box theirs "));
-    EXPECT_TRUE(r.out.contains("hidden\n"));
+    const DriverRun r = run({QStringLiteral("--partner"), QStringLiteral("--report"),
+                             QStringLiteral("--hide-after"), QStringLiteral("1.5"),
+                             QStringLiteral("--seconds"), QStringLiteral("2.5")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("box mine "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("box theirs "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("hidden\n"), std::string::npos) << r.out;
     const QJsonObject stats = statsOf(r.out);
     const double frames = stats.value(QStringLiteral("frames")).toDouble();
     EXPECT_GT(frames, 25); // 1.5 s at 30 per second, however slow the machine

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace pomelet;
@@ -51,18 +53,26 @@ TEST(RestCommands, runsEachVerbThroughTheClient)
     const QStringList auth{"--token", token};
     const QString lowered = QString::fromStdString(code).toLower();
 
+    const std::string usage =
+        "usage: pomelet-driver rest --server URL [--token T] create NAME [--profile P] | join CODE "
+        "NAME [--profile P] | me | leave | catalog | upload FILE FRAMES FPS | download URL OUT "
+        "[--auth]\n";
     const struct
     {
         QStringList args;
         int exitCode;
-        std::string out;
-        std::string err;
+        testing::Matcher<const std::string &> out;
+        testing::Matcher<const std::string &> err;
     } cases[] = {
         {{"me"}, 1, "", "error: Not paired yet.\n"},
         {auth + QStringList{"me"}, 0,
          "{\"code\":\"" + code + "\",\"member_id\":\"m1\",\"name\":\"Ann\",\"room_id\":\"r1\"}\n",
          ""},
-        {{"join", lowered.left(3) + "-" + lowered.mid(3), "Bo"}, 0, "", ""},
+        {{"join", lowered.left(3) + "-" + lowered.mid(3), "Bo"},
+         0,
+         testing::MatchesRegex(
+             "\\{\"member_id\":\"m2\",\"room_id\":\"r1\",\"token\":\"[^\"]+\"\\}\n"),
+         ""},
         {{"join", QString::fromStdString(code), "Cy"},
          1,
          "",
@@ -75,23 +85,19 @@ TEST(RestCommands, runsEachVerbThroughTheClient)
         {auth + QStringList{"download", "/packs/cats.zip", out}, 0, out.toStdString() + "\n", ""},
         {auth + QStringList{"download", "/packs/none.zip", out, "--auth"}, 1, "",
          "error: No such pack.\n"},
-        {auth + QStringList{"upload", png, "3", "x"}, 2, "", ""},
+        {auth + QStringList{"upload", png, "3", "x"}, 2, "", usage},
         {auth + QStringList{"leave"}, 0, "", ""},
         {auth + QStringList{"leave"}, 1, "", "error: Not signed in to this room any more.\n"},
-        {{"dance"}, 2, "", ""},
+        {{"dance"}, 2, "", usage},
+        {{"create", "Di", "--profile"}, 2, "", usage},
+        {{"join", "ABC", "Di", "--profil", "x"}, 2, "", usage},
     };
     for (const auto &c : cases) {
         const DriverRun result = runRest(server, c.args);
         const std::string what = c.args.join(' ').toStdString();
         EXPECT_EQ(result.exitCode, c.exitCode) << what << ": " << result.err;
-        if (c.args.contains("join") && c.exitCode == 0) {
-            EXPECT_NE(result.out.find("\"member_id\":\"m2\""), std::string::npos) << result.out;
-        } else {
-            EXPECT_EQ(result.out, c.out) << what;
-        }
-        if (c.exitCode != 2) {
-            EXPECT_EQ(result.err, c.err) << what;
-        }
+        EXPECT_THAT(result.out, c.out) << what;
+        EXPECT_THAT(result.err, c.err) << what;
     }
     QFile downloaded(out);
     ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
@@ -120,4 +126,43 @@ TEST(RestCommands, uploadSendsTheFileWithItsFramesAndRate)
     EXPECT_TRUE(body.contains("name=\"frames\"\r\n\r\n4\r\n"));
     EXPECT_TRUE(body.contains("name=\"fps\"\r\n\r\n12.5\r\n"));
     EXPECT_FALSE(body.contains("name=\"caption\""));
+}
+
+TEST(RestCommands, createAndJoinStoreThePairingAsTheNamedProfilesSession)
+{
+    TestPairingServer server;
+    ASSERT_TRUE(server.listen());
+    QTemporaryDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", data.path());
+    const QString url = QString::fromStdString(server.baseURL());
+    const auto run = [&](const QStringList &args) {
+        return pomelet::test::runDriverServing(QStringList{"rest", "--server", url} + args, 20000,
+                                               environment);
+    };
+
+    const DriverRun created = run({"create", "Ann", "--profile", "ann"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const Json room = PomeletJSON::parse(created.out);
+    const DriverRun joined = run({"join", QString::fromStdString(room["code"].get<std::string>()),
+                                  "Bo", "--profile", "../bo!"});
+    ASSERT_EQ(joined.exitCode, 0) << joined.err;
+
+    const auto session = [&](const QString &profile) {
+        QFile file(data.filePath("Pomelet/" + profile + "/session.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << profile.toStdString();
+        const auto mode = std::filesystem::status(file.fileName().toStdString()).permissions();
+        EXPECT_EQ(mode & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        return PomeletJSON::parse(file.readAll().toStdString());
+    };
+    const Json ann = session("ann");
+    EXPECT_EQ(ann["token"], room["token"]);
+    EXPECT_EQ(ann["member_id"], "m1");
+    EXPECT_EQ(ann["server_url"], server.baseURL());
+    // The profile name is cleaned as the program cleans it, so nothing lands outside.
+    const Json bo = session("bo");
+    EXPECT_EQ(bo["member_id"], "m2");
+    EXPECT_EQ(bo["room_id"], room["room_id"]);
+    EXPECT_EQ(bo["token"], PomeletJSON::parse(joined.out)["token"]);
 }

@@ -9,7 +9,10 @@
 #include "core/records/SeededRandom.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeNotificationSink.h"
 #include "support/FakeOverlayPlatform.h"
+#include "support/FakePresenceSource.h"
 #include "support/FakeScreens.h"
 #include "support/FakeSettingsStore.h"
 #include "support/FakeUpdateEngine.h"
@@ -43,6 +46,9 @@ public:
                         [](const Recipe &recipe) { return PetRenderer::shared().compose(recipe); },
                         AnimsFile::builtIn()},
             .settings = settings,
+            .presence = presence,
+            .notifications = notifications,
+            .loginItem = loginItem,
             .fileChooser = fileChooser,
             .clipboard = clipboard,
             .rest = AppModel::Environment::restOver(network),
@@ -57,7 +63,7 @@ public:
             .variables = variables,
             .fullName = fullName,
             .profilesDirectory = profiles.path(),
-            .isBundled = isBundled};
+            .installation = installation};
     }
 
     std::unique_ptr<AppModel> make() { return std::make_unique<AppModel>(environment()); }
@@ -71,6 +77,9 @@ public:
     ManualClock clock;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
     std::shared_ptr<FakeSettingsStore> settings = std::make_shared<FakeSettingsStore>();
+    std::shared_ptr<FakePresenceSource> presence = std::make_shared<FakePresenceSource>();
+    std::shared_ptr<FakeNotificationSink> notifications = std::make_shared<FakeNotificationSink>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     FakeScreens screens;
     FakeOverlayPlatform windows;
     std::shared_ptr<FakeFileChooser> fileChooser = std::make_shared<FakeFileChooser>();
@@ -85,7 +94,7 @@ public:
     std::vector<std::string> arguments{"pomelet"};
     std::map<std::string, std::string> variables;
     std::optional<std::string> fullName = std::string("Ann Example");
-    bool isBundled = false;
+    AppEnvironment::Installation installation = AppEnvironment::Installation::NotInstalled;
 };
 
 } // namespace pomelet::test

@@ -23,9 +23,32 @@ struct DriverRun
     std::string err;
 };
 
-inline DriverRun finishedRun(QProcess &process)
+// The driver's exit code once it has ended by itself. A driver that never started, is still
+// running after the wait (a hang: exitCode() would say 0) or crashed is a failure of the
+// calling test, and -1.
+inline int exitCodeOf(QProcess &process, bool finished)
 {
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+    if (process.error() == QProcess::FailedToStart) {
+        ADD_FAILURE() << "the driver did not start: " << process.errorString().toStdString();
+        return -1;
+    }
+    if (!finished) {
+        ADD_FAILURE() << "the driver did not end in time";
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "the driver crashed: " << process.errorString().toStdString();
+        return -1;
+    }
+    return process.exitCode();
+}
+
+inline DriverRun finishedRun(QProcess &process, bool finished)
+{
+    const int exitCode = exitCodeOf(process, finished);
+    return {exitCode, process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
 }
 
@@ -40,19 +63,21 @@ runDriver(const QStringList &args, const QByteArray &input = {},
     process.waitForStarted();
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return finishedRun(process);
+    const bool finished = process.waitForFinished(30000);
+    return finishedRun(process, finished);
 }
 
 // Runs the driver while this thread's event loop keeps serving an in-process server.
-inline DriverRun runDriverServing(const QStringList &args, int timeoutMs = 20000)
+inline DriverRun
+runDriverServing(const QStringList &args, int timeoutMs = 20000,
+                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(POMELET_DRIVER_PATH), args);
     const bool finished =
         waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
-    EXPECT_TRUE(finished);
-    return finishedRun(process);
+    return finishedRun(process, finished);
 }
 
 } // namespace pomelet::test

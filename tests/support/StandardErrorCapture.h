@@ -1,37 +1,63 @@
-// Standard error sent to a temporary file while alive, so a test can read the lines written
-// meanwhile: all of them, or only the program's own log lines.
+// Standard error swapped for a packet socket while alive: every write(2) arrives as exactly one
+// packet, so a test sees the bytes written meanwhile, how many writes made them, or only the
+// program's own log lines.
 #pragma once
 
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace pomelet::test {
 
 class StandardErrorCapture
 {
 public:
-    StandardErrorCapture() : m_path(m_dir.filePath("stderr.txt"))
+    StandardErrorCapture()
     {
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, m_fds) != 0)
+            throw std::runtime_error("socketpair");
+        m_reader = std::thread([this] {
+            std::vector<char> buffer(1 << 20);
+            for (;;) {
+                const ssize_t n = recv(m_fds[1], buffer.data(), buffer.size(), 0);
+                if (n <= 0)
+                    break;
+                m_packets.emplace_back(buffer.data(), std::size_t(n));
+            }
+        });
         std::fflush(stderr);
         m_saved = dup(STDERR_FILENO);
-        m_file = std::fopen(m_path.toLocal8Bit().constData(), "w");
-        dup2(fileno(m_file), STDERR_FILENO);
+        dup2(m_fds[0], STDERR_FILENO);
     }
-    ~StandardErrorCapture() { restore(); }
+    ~StandardErrorCapture()
+    {
+        finish();
+        close(m_fds[1]);
+    }
     StandardErrorCapture(const StandardErrorCapture &) = delete;
     StandardErrorCapture &operator=(const StandardErrorCapture &) = delete;
+
+    // Each write, in order, and the capture ends.
+    std::vector<std::string> packets()
+    {
+        finish();
+        return m_packets;
+    }
 
     // Everything written, and the capture ends.
     QString text()
     {
-        restore();
-        QFile file(m_path);
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
+        std::string all;
+        for (const std::string &packet : packets())
+            all += packet;
+        return QString::fromStdString(all);
     }
 
     // Everything written so far; the capture goes on.
@@ -54,20 +80,24 @@ public:
     }
 
 private:
-    void restore()
+    void finish()
     {
         if (m_saved < 0)
             return;
+        std::fflush(stderr);
         dup2(m_saved, STDERR_FILENO);
         close(m_saved);
-        std::fclose(m_file);
         m_saved = -1;
+        // The end for the reader even if a child process inherited this descriptor meanwhile.
+        shutdown(m_fds[0], SHUT_WR);
+        close(m_fds[0]);
+        m_reader.join();
     }
 
-    QTemporaryDir m_dir;
-    QString m_path;
-    FILE *m_file = nullptr;
+    int m_fds[2] = {-1, -1};
     int m_saved = -1;
+    std::thread m_reader;
+    std::vector<std::string> m_packets;
 };
 
 } // namespace pomelet::test

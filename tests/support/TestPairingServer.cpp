@@ -410,6 +410,7 @@ struct TestPairingServer::Private
     bool answersPings = true;
 
     std::vector<RecordedRequest> requests;
+    std::vector<RecordedAnswer> answers;
     std::vector<RecordedFrame> frames;
     std::map<std::string, std::deque<Fault>> faults;
 
@@ -512,12 +513,17 @@ struct TestPairingServer::Private
         if (fault && fault->stall)
             return;
         if (fault && fault->delayMs > 0) {
-            QTimer::singleShot(fault->delayMs, socket, [guarded, reply] {
+            // Timed by the server, not the socket: the answer's turn is recorded even when the
+            // client has gone meanwhile.
+            QTimer::singleShot(fault->delayMs, q, [this, guarded, reply, path = record.path] {
+                answers.push_back({path, reply.status,
+                                   guarded && guarded->state() == QAbstractSocket::ConnectedState});
                 if (guarded)
                     writeReply(guarded, reply);
             });
             return;
         }
+        answers.push_back({record.path, reply.status, true});
         writeReply(socket, reply);
     }
 
@@ -1030,6 +1036,18 @@ std::vector<RecordedRequest> TestPairingServer::requestsTo(std::string_view path
     return out;
 }
 
+std::vector<RecordedAnswer> TestPairingServer::answersTo(std::string_view pathWithoutPrefix) const
+{
+    std::vector<RecordedAnswer> out;
+    for (const RecordedAnswer &answer : d->answers) {
+        const std::optional<std::string> route = d->routeOf(
+            QUrl::fromPercentEncoding(QByteArray::fromStdString(answer.path)).toStdString());
+        if (route && *route == pathWithoutPrefix)
+            out.push_back(answer);
+    }
+    return out;
+}
+
 const std::vector<RecordedFrame> &TestPairingServer::frames() const
 {
     return d->frames;
@@ -1058,6 +1076,7 @@ std::vector<RecordedFrame> TestPairingServer::framesTo(std::string_view memberID
 void TestPairingServer::clearRecords()
 {
     d->requests.clear();
+    d->answers.clear();
     d->frames.clear();
 }
 

@@ -52,6 +52,14 @@ struct RecordedFrame
     Json json() const;
 };
 
+// An HTTP answer's turn: given at once, or after a fault's delay when the client may have gone.
+struct RecordedAnswer
+{
+    std::string path; // as requested (prefix included), without the query
+    int status = 0;
+    bool connected = true; // false: the client had closed the connection before the answer
+};
+
 // Replaces the normal answer of the next `times` requests to one path (the path without the
 // server's prefix; "/ws" for the WebSocket upgrade). With `status` 0 the normal answer is
 // given, after the delay. The network stack resends a request whose connection closed before
@@ -89,6 +97,8 @@ public:
     // What arrived and what was sent.
     const std::vector<RecordedRequest> &requests() const;
     std::vector<RecordedRequest> requestsTo(std::string_view pathWithoutPrefix) const;
+    // Every HTTP answer given (a stalled or dropped request has none), in the order given.
+    std::vector<RecordedAnswer> answersTo(std::string_view pathWithoutPrefix) const;
     const std::vector<RecordedFrame> &frames() const;
     std::vector<RecordedFrame> framesFrom(std::string_view memberID) const;
     std::vector<RecordedFrame> framesTo(std::string_view memberID) const;

@@ -1,11 +1,16 @@
 // pomelet-driver rest: one REST call through APIClient against a server, printing the reply
 // record as compact JSON, or "error: " and the error's user-facing text with exit status 1.
+// "create" and "join" followed by "--profile P" also store the pairing as that profile's
+// session, so a local trial can start two paired programs without clicking.
 #include "driver/DriverApplication.h"
 #include "driver/DriverRegistry.h"
 
 #include "core/net/APIClient.h"
+#include "core/net/SessionStore.h"
 #include "core/records/CatalogResponse.h"
 #include "core/records/PomeletJSON.h"
+#include "core/records/Profile.h"
+#include "core/records/ProfilePaths.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +19,7 @@
 #include <QNetworkAccessManager>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +28,8 @@ namespace pomelet::driver {
 namespace {
 
 constexpr const char *usage =
-    "--server URL [--token T] create NAME | join CODE NAME | me | leave | catalog | "
-    "upload FILE FRAMES FPS | download URL OUT [--auth]";
+    "--server URL [--token T] create NAME [--profile P] | join CODE NAME [--profile P] | me | "
+    "leave | catalog | upload FILE FRAMES FPS | download URL OUT [--auth]";
 
 int usageError()
 {
@@ -98,17 +104,54 @@ std::string mimeTypeOf(const QString &path)
     return "application/octet-stream";
 }
 
+// Prints the room's reply and, with a profile, stores it as that profile's session.
+template <class T>
+int printPairing(const std::optional<APIResult<T>> &result, const std::string &server,
+                 const std::optional<std::string> &profile)
+{
+    if (!result->ok() || !profile)
+        return printRecord(result);
+    const T &room = result->value();
+    const std::string name = Profile::resolve({"pomelet", "--profile", *profile}, {});
+    const ProfilePaths paths(name);
+    try {
+        if (const std::error_code error = paths.ensureExists())
+            return printError("cannot create the folder of profile " + name + ": " +
+                              error.message());
+        SessionStore(paths).saveSession(Session{room.roomID, room.memberID, room.token, server});
+    } catch (const std::exception &e) {
+        return printError("cannot save the session of profile " + name + ": " + e.what());
+    }
+    return printJson(room.toJson());
+}
+
+// "--profile P" at the end of a pairing verb; none when the words end without it.
+std::optional<std::optional<std::string>> pairingProfile(const std::vector<std::string> &args,
+                                                         std::size_t words)
+{
+    if (args.size() == words + 1)
+        return std::optional<std::string>();
+    if (args.size() == words + 3 && args[words + 1] == "--profile")
+        return std::optional<std::string>(args[words + 2]);
+    return std::nullopt;
+}
+
 int runVerb(const APIClient &client, const std::vector<std::string> &args)
 {
     const std::string &verb = args[0];
     const std::size_t count = args.size() - 1;
-    if (verb == "create" && count == 1) {
-        return printRecord(await<CreateRoomResponse>(
-            [&](auto done) { client.createRoom(args[1], nullptr, done); }));
+    if (verb == "create") {
+        if (const auto profile = pairingProfile(args, 1))
+            return printPairing(await<CreateRoomResponse>(
+                                    [&](auto done) { client.createRoom(args[1], nullptr, done); }),
+                                client.baseURL(), *profile);
     }
-    if (verb == "join" && count == 2) {
-        return printRecord(await<JoinRoomResponse>(
-            [&](auto done) { client.joinRoom(args[1], args[2], nullptr, done); }));
+    if (verb == "join") {
+        if (const auto profile = pairingProfile(args, 2))
+            return printPairing(await<JoinRoomResponse>([&](auto done) {
+                                    client.joinRoom(args[1], args[2], nullptr, done);
+                                }),
+                                client.baseURL(), *profile);
     }
     if (verb == "me" && count == 0)
         return printRecord(await<MeResponse>([&](auto done) { client.me(nullptr, done); }));

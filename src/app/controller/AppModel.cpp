@@ -91,6 +91,9 @@ AppModel::Environment AppModel::Environment::system(std::vector<std::string> arg
                        .scheduler = std::move(scheduler),
                        .overlay = std::move(overlay),
                        .settings = SettingsStore::system(),
+                       .presence = PresenceSource::system(),
+                       .notifications = NotificationSink::system(),
+                       .loginItem = LoginItem::system(),
                        .fileChooser = FileChooser::system(),
                        .clipboard = Clipboard::system(),
                        .rest = restOver(network),
@@ -101,7 +104,7 @@ AppModel::Environment AppModel::Environment::system(std::vector<std::string> arg
                        .variables = std::move(variables),
                        .fullName = UserFullName::current(),
                        .profilesDirectory = std::nullopt,
-                       .isBundled = AppEnvironment::isBundled()};
+                       .installation = AppEnvironment::installation()};
 }
 
 AppModel::Environment::RestFactory
@@ -125,8 +128,10 @@ AppModel::Environment::LiveFactory AppModel::Environment::liveClients(AnyRandom 
 AppModel::AppModel(Environment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
-    // 1. The overlay first: loading the pet assets picks and logs the resource folder.
+    // 1. The overlay first: loading the pet assets picks and logs the resource folder. The
+    // presence monitor waits for start(); the notifier is the environment's.
     m_overlay = std::make_unique<OverlayController>(m_env.overlay);
+    m_presenceMonitor = std::make_unique<PresenceMonitor>(*m_env.presence, *m_env.scheduler);
     m_now = m_env.clock->now();
     m_presenceSince = m_now;
     // 2–5. The profile, its folder (a failure shows in later writes), the updater, the
@@ -225,6 +230,16 @@ void AppModel::start()
     m_overlay->setPetScale(m_petScale);
     applyPetDisplay();
     m_overlay->setVisible(m_showPet);
+    startPresence();
+    m_env.notifications->requestAuthorization();
+    // The reminder holds the notifier, not the controller.
+    connect(m_updater.get(), &Updater::reminderDue, m_updater.get(),
+            [notifications = m_env.notifications](const QString &version) {
+                notifications->post(QStringLiteral("Pomelet ") + version +
+                                        QStringLiteral(" is ready"),
+                                    QStringLiteral("Open the Pomelet menu to restart into the "
+                                                   "new version."));
+            });
     publish(m_packs, m_stickerCache->packs(false), &AppModel::packsChanged);
     m_ticker = m_env.scheduler->scheduleRepeating(tickInterval, [self = QPointer(this)] {
         if (self)
@@ -244,10 +259,29 @@ void AppModel::installOverlayCallbacks()
             &AppModel::pairPositionReleased);
 }
 
+void AppModel::startPresence()
+{
+    const QPointer<AppModel> self(this);
+    m_presenceMonitor->setIsFocusing([self] { return self && self->isTimerRunning(); });
+    // The overlay never raises itself over a lock screen.
+    connect(m_presenceMonitor.get(), &PresenceMonitor::screenLockedChanged, m_overlay.get(),
+            &OverlayController::setScreenLocked);
+    // The first decision is taken as it is (the monitor reports it inside start): the start
+    // time stays the construction's and nothing is sent. Changes from then on are handled.
+    m_presenceMonitor->start();
+    publish(m_myPresence, m_presenceMonitor->state(), &AppModel::myPresenceChanged);
+    // The pets were applied before the monitor ran; one's own pet shows the decided state.
+    if (m_myPresence != PresenceState::Active)
+        applyPetDisplay();
+    connect(m_presenceMonitor.get(), &PresenceMonitor::stateChanged, this,
+            &AppModel::presenceChanged);
+}
+
 void AppModel::prepareForQuit()
 {
     m_env.scheduler->cancel(m_prefsTask);
     m_prefsTask = Scheduler::noHandle;
+    m_presenceMonitor->stop();
     disconnect();
 }
 
@@ -272,6 +306,7 @@ void AppModel::tick()
     publish(m_now, m_env.clock->now(), &AppModel::nowChanged);
     if (running != m_wasTimerRunning) {
         m_wasTimerRunning = running;
+        m_presenceMonitor->evaluate();
         updateHearts();
     }
 }
@@ -506,6 +541,18 @@ bool AppModel::serverOverriddenByEnvironment() const
 {
     const std::string *value = variable(ServerConfig::environmentKey);
     return value && !value->empty();
+}
+
+void AppModel::setLaunchAtLogin(bool enabled)
+{
+    if (m_env.installation != AppEnvironment::Installation::Installed) {
+        setErrorMessage(LoginItemError{LoginItemError::Kind::NotInstalled, {}}.message());
+        return;
+    }
+    const std::optional<LoginItemError> failure = m_env.loginItem->setEnabled(enabled);
+    if (failure)
+        setErrorMessage(failure->message());
+    Q_EMIT launchAtLoginChanged();
 }
 
 QString AppModel::partnerStatusLine() const

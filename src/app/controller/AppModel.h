@@ -17,6 +17,10 @@
 
 #include "app/controller/Clipboard.h"
 #include "app/controller/FileChooser.h"
+#include "app/controller/LoginItem.h"
+#include "app/controller/NotificationSink.h"
+#include "app/controller/PresenceMonitor.h"
+#include "app/controller/PresenceSource.h"
 #include "app/controller/Scheduler.h"
 #include "app/controller/SettingsStore.h"
 #include "app/controller/UpdateEngine.h"
@@ -45,6 +49,7 @@
 #include "core/stickers/LoadedPack.h"
 #include "core/stickers/StickerCache.h"
 #include "core/stickers/StickerSyncReport.h"
+#include "support/AppEnvironment.h"
 
 #include <QObject>
 #include <QString>
@@ -83,6 +88,9 @@ public:
         std::shared_ptr<Scheduler> scheduler;
         OverlayController::Environment overlay;
         std::shared_ptr<SettingsStore> settings;
+        std::shared_ptr<PresenceSource> presence;
+        std::shared_ptr<NotificationSink> notifications;
+        std::shared_ptr<LoginItem> loginItem;
         std::shared_ptr<FileChooser> fileChooser;
         std::shared_ptr<Clipboard> clipboard;
         RestFactory rest;
@@ -97,8 +105,8 @@ public:
         std::optional<std::string> fullName;
         // The folder that holds the profile folders; none: <data folder>/Pomelet.
         std::optional<QString> profilesDirectory;
-        // The installed program is running (notifications, launch at login, updates).
-        bool isBundled = false;
+        // Whether the installed program is running (launch at login needs it).
+        AppEnvironment::Installation installation = AppEnvironment::Installation::NotInstalled;
 
         static Environment system(std::vector<std::string> arguments,
                                   std::map<std::string, std::string> variables);
@@ -140,6 +148,8 @@ public:
     OverlayController &overlay() { return *m_overlay; }
     // The menu's update banner and the settings window use it.
     Updater &updater() { return *m_updater; }
+    PresenceMonitor &presenceMonitor() { return *m_presenceMonitor; }
+    NotificationSink &notifier() { return *m_env.notifications; }
     const Environment &environment() const { return m_env; }
 
     // Published state.
@@ -219,6 +229,11 @@ public:
     // POMELET_SERVER is set and not empty (blanks count).
     bool serverOverriddenByEnvironment() const;
 
+    // Starting Pomelet at login: the status is the login item's own, read each time. A change
+    // that cannot be made shows in errorMessage; launchAtLoginChanged follows every attempt.
+    bool launchesAtLogin() const { return m_env.loginItem->isEnabled(); }
+    void setLaunchAtLogin(bool enabled);
+
     // The menu header's lines.
     QString partnerStatusLine() const;
     std::optional<QString> connectionLine() const;
@@ -253,6 +268,7 @@ Q_SIGNALS:
     void showInDockChanged();
     void roamBandChanged();
     void serverURLSettingChanged();
+    void launchAtLoginChanged();
 
 private:
     friend class AppModelProbe; // tests reach the private operations through it
@@ -272,6 +288,7 @@ private:
     void readSettings();
     void loadRecipe();
     void installOverlayCallbacks();
+    void startPresence();
     void tick();
     void applyPetDisplay();
     void updateHearts();
@@ -368,6 +385,7 @@ private:
     std::unique_ptr<StickerCache> m_stickerCache;
     std::unique_ptr<OverlayController> m_overlay;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<PresenceMonitor> m_presenceMonitor;
 
     // Published.
     std::optional<Session> m_session;

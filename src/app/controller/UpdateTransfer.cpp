@@ -46,13 +46,7 @@ public:
         : QObject(context), m_network(network), m_plan(std::move(plan)), m_done(std::move(done))
     {}
 
-    ~Transfer() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_kept && !m_plan.filePath.isEmpty() && m_created)
-            QFile::remove(m_plan.filePath);
-    }
+    ~Transfer() override { discardFile(); }
 
     void start()
     {
@@ -158,11 +152,24 @@ private:
         deliver(QFile::encodeName(m_plan.filePath));
     }
 
+    void discardFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_kept && m_created)
+            QFile::remove(m_plan.filePath);
+        m_created = false;
+    }
+
     void deliver(std::variant<QByteArray, UpdateError> result)
     {
         if (m_delivered)
             return;
         m_delivered = true;
+        // A failed download is gone by the time anyone hears of the failure.
+        if (std::holds_alternative<UpdateError>(result))
+            discardFile();
         const Done done = std::move(m_done);
         deleteLater();
         done(std::move(result));

@@ -28,7 +28,7 @@ Updater::Conditions Updater::Conditions::ofThisProgram()
     conditions.build = AppEnvironment::isBundled() ? Build::Installed : Build::Development;
     conditions.settings.feedURL = BuildInfo::updateFeedURL;
     conditions.settings.publicKey = BuildInfo::updatePublicKey;
-    conditions.settings.executablePath = AppEnvironment::runningExecutable();
+    conditions.settings.executablePath = AppEnvironment::executablePath();
     conditions.isWritable = writableByUser;
     return conditions;
 }

@@ -33,6 +33,8 @@ const char *textOf(ImportError::Kind kind)
         return "The sticker is too large even after shrinking (limit 2 MB).";
     case ImportError::Kind::Unconvertible:
         return "That picture couldn't be turned into a sticker.";
+    case ImportError::Kind::TooManyPixels:
+        return "That picture is too big to turn into a sticker (limit 32 megapixels).";
     }
     return "";
 }
@@ -88,19 +90,51 @@ std::vector<std::optional<int>> gifDelays(const QByteArray &data)
     return delays;
 }
 
-QImage premultiplied(QImage image)
-{
-    image.setColorSpace(QColorSpace()); // pixels are taken as stored
-    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
-    return image;
-}
-
 std::optional<int> roundedSide(int side, double scale)
 {
     const double scaled = std::round(double(side) * scale);
     if (!std::isfinite(scaled) || scaled > double(std::numeric_limits<int>::max()))
         return std::nullopt;
     return std::max(int(scaled), 1);
+}
+
+// A kept frame at most the largest box a side, never smoothed, so that kept frames cost little
+// whatever the canvas. Shrunk before premultiplying: picking pixels is the same either way.
+QImage keptFrame(const QImage &image)
+{
+    QImage kept = image;
+    const int box = stripBoxSizes.front();
+    if (const int longest = std::max(image.width(), image.height()); longest > box) {
+        const double scale = double(box) / double(longest);
+        // Both sides are below the original ones, so they fit an int.
+        kept = image.scaled(roundedSide(image.width(), scale).value_or(1),
+                            roundedSide(image.height(), scale).value_or(1), Qt::IgnoreAspectRatio,
+                            Qt::FastTransformation);
+    }
+    kept.setColorSpace(QColorSpace()); // pixels are taken as stored
+    kept.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    return kept;
+}
+
+// The canvas a decoder will allocate: a GIF's logical screen (every frame is drawn on one, and
+// Qt's reader reports the first frame's size instead), else the size the reader reports.
+QSize canvasSize(const QByteArray &data, const QByteArray &format, const QImageReader &reader)
+{
+    if (format == "gif" && data.size() >= 10) {
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(data.constData());
+        return QSize(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
+    }
+    return reader.size();
+}
+
+// Refuses a picture whose decoding alone would cost too much, and holds the decoders that
+// honour an allocation limit to the same size.
+void boundCost(const QByteArray &data, QImageReader &reader)
+{
+    reader.setAllocationLimit(int(maxPicturePixels * 4 / (1024 * 1024)) + 1);
+    const QSize size = canvasSize(data, reader.format(), reader);
+    if (size.isValid() && std::int64_t(size.width()) * size.height() > maxPicturePixels)
+        throw ImportError(ImportError::Kind::TooManyPixels);
 }
 
 } // namespace
@@ -129,6 +163,7 @@ Frames readFrames(const QString &path)
     reader.setAutoTransform(false);
     if (!reader.canRead())
         throw ImportError(ImportError::Kind::Unreadable);
+    boundCost(data, reader);
     const int count = reader.imageCount();
     if (count <= 0)
         throw ImportError(ImportError::Kind::Unreadable);
@@ -154,7 +189,7 @@ Frames readFrames(const QString &path)
             break;
         if (index % step != 0)
             continue;
-        frames.images.push_back(premultiplied(image));
+        frames.images.push_back(keptFrame(image));
         for (int member = index; member < std::min(index + step, count); ++member)
             totalMs += delayMs(member);
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <variant>
@@ -22,14 +23,17 @@ inline constexpr int maxFrames = 24;
 // Largest side of one cell, tried in this order until the strip fits the upload.
 inline constexpr std::array<int, 4> stripBoxSizes{160, 128, 96, 64};
 inline constexpr qsizetype maxUploadBytes = 2097152; // a strip of exactly this size is taken
+// Largest canvas decoded (128 MB as RGBA); a picture's size is checked before its pixels.
+inline constexpr std::int64_t maxPicturePixels = 32000000;
 
 class ImportError : public std::exception
 {
 public:
     enum class Kind {
-        Unreadable,   // not a picture, or no frame of it decodes
-        TooLarge,     // still over the byte limit at the smallest box
-        Unconvertible // the strip could not be drawn or encoded at any box
+        Unreadable,    // not a picture, or no frame of it decodes
+        TooLarge,      // still over the byte limit at the smallest box
+        Unconvertible, // the strip could not be drawn or encoded at any box
+        TooManyPixels  // a canvas over maxPicturePixels, refused before decoding
     };
 
     explicit ImportError(Kind kind) : m_kind(kind) {}
@@ -56,7 +60,8 @@ struct Prepared
     bool operator==(const Prepared &) const = default;
 };
 
-// The frames kept from a file, premultiplied RGBA8888 in playing order, and their rate.
+// The frames kept from a file, premultiplied RGBA8888 in playing order, each shrunk as it is
+// read to fit the largest box, and their rate.
 struct Frames
 {
     std::vector<QImage> images;
@@ -64,7 +69,7 @@ struct Frames
 };
 
 // Keeps every ⌈count / 24⌉-th image and a rate from the delays of all of them (each kept frame
-// stands for its skipped followers). Throws ImportError Unreadable.
+// stands for its skipped followers). Throws ImportError TooManyPixels, Unreadable.
 Frames readFrames(const QString &path);
 
 // The strip at the first box size whose PNG is at most byteLimit bytes. Throws ImportError

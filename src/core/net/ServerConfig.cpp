@@ -111,8 +111,15 @@ std::string trimmingTrailingSlashes(std::string_view text)
 
 std::optional<std::string> normalizedBaseURL(std::string_view text)
 {
-    const QString trimmed = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
-    const std::string candidate = trimmingTrailingSlashes(trimmed.toStdString());
+    // Blanks and slashes are taken off in turn until neither is left at the end, so that an
+    // accepted address reads back as itself ("…/ /" loses the blank as well).
+    std::string candidate =
+        QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toStdString();
+    for (std::string previous; previous != candidate;) {
+        previous = candidate;
+        candidate = trimmingTrailingSlashes(candidate);
+        candidate = QString::fromStdString(candidate).trimmed().toStdString();
+    }
     if (candidate.empty())
         return std::nullopt;
     const QUrl url(QString::fromStdString(candidate), QUrl::StrictMode);

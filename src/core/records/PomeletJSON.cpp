@@ -92,6 +92,13 @@ Json parse(std::string_view text)
         throw DecodingError(DecodingError::Kind::DataCorrupted, {},
                             "The given data was not valid JSON (byte " + std::to_string(e.byte) +
                                 ").");
+    } catch (const Json::out_of_range &) {
+        throw DecodingError(DecodingError::Kind::DataCorrupted, {},
+                            "The given data held a number that does not fit a double.");
+    } catch (const Json::exception &) {
+        // The library's own texts quote the document, so none of them is passed on.
+        throw DecodingError(DecodingError::Kind::DataCorrupted, {},
+                            "The given data could not be read as JSON.");
     }
 }
 

@@ -58,13 +58,15 @@ bool labelLess(std::string_view x, std::string_view y)
 
 std::optional<SemVer> SemVer::parse(std::string_view text)
 {
+    // The build part goes before trimming, so that blanks in front of it cannot end a label
+    // that would not read back from its own text.
+    if (const size_t plus = text.find('+'); plus != std::string_view::npos)
+        text = text.substr(0, plus);
     const std::string trimmed =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
     std::string_view rest = trimmed;
     if (!rest.empty() && (rest.front() == 'v' || rest.front() == 'V'))
         rest.remove_prefix(1);
-    if (const size_t plus = rest.find('+'); plus != std::string_view::npos)
-        rest = rest.substr(0, plus);
 
     std::optional<std::string> label;
     std::string_view core = rest;

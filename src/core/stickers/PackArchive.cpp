@@ -2,6 +2,8 @@
 
 #include "core/stickers/StickerCacheError.h"
 
+#include <QByteArrayView>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -96,8 +98,10 @@ std::vector<Entry> readChecked(const QByteArray &bytes, const std::string &pack,
             throw refuse(tooLargeStatus);
 
         Entry entry;
-        const char *name = archive_entry_pathname_utf8(header);
-        if (!splitInside(name ? name : archive_entry_pathname(header), entry.components))
+        const char *utf8Name = archive_entry_pathname_utf8(header);
+        const char *name = utf8Name ? utf8Name : archive_entry_pathname(header);
+        // A name without a text form could never be removed again by the store.
+        if (!name || !QByteArrayView(name).isValidUtf8() || !splitInside(name, entry.components))
             throw refuse(unsafeEntryStatus);
         const mode_t type = archive_entry_filetype(header);
         if (archive_entry_hardlink(header) || archive_entry_symlink(header) ||
