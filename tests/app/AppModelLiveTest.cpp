@@ -139,7 +139,9 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
     ASSERT_TRUE(test::waitUntil([&] { return !probe.timerNeedsSync(); }));
     ASSERT_TRUE(test::waitUntil([&] { return server.framesFrom(me.memberID).size() >= 3; }));
     const auto frames = server.framesFrom(me.memberID);
-    EXPECT_EQ(frames[0].json(), presence);
+    Json focusing = presence; // the running timer makes this member focus
+    focusing["state"] = "focusing";
+    EXPECT_EQ(frames[0].json(), focusing);
     EXPECT_EQ(frames[1].json(), (Json{{"t", "recipe"}, {"recipe", recipeJson(mine)}}));
     EXPECT_EQ(frames[2].json(),
               (Json{{"t", "timer"}, {"action", "start"}, {"ends_at", endsAt}, {"duration", 1500}}));
@@ -166,7 +168,9 @@ TEST_F(AppModelLiveTest, aTimerStartedWhileTheConnectionOpensReachesTheRoom)
         test::waitUntil([&] { return model->connection().is<ConnectionState::Connecting>(); }));
     StandardErrorCapture capture;
     model->startTimer(25);
-    EXPECT_EQ(capture.logLines(), QStringLiteral("[pomelet] not connected; dropped timer\n"));
+    // Starting the timer makes this member focus at once; neither goes out yet.
+    EXPECT_EQ(capture.logLines(), QStringLiteral("[pomelet] not connected; dropped timer\n"
+                                                 "[pomelet] not connected; dropped presence\n"));
     const std::int64_t endsAt = std::int64_t(harness.clock.now()) + 1500;
 
     ASSERT_TRUE(test::waitUntil([&] { return !server.roomTimer(me.memberID).is_null(); }));

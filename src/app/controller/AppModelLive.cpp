@@ -90,6 +90,7 @@ void AppModel::welcome(const WireMessage &message)
         timer.apply(message, std::nullopt);
         setTimer(std::move(timer));
     }
+    m_presenceMonitor->evaluate();
     applyPetDisplay();
     if (welcome.pair)
         m_overlay->scene().pair().setPosition(*welcome.pair);
@@ -102,6 +103,7 @@ void AppModel::partnerLeft(const WireMessage &message)
     FocusTimer timer = m_timer;
     timer.apply(message, std::nullopt);
     setTimer(std::move(timer));
+    m_presenceMonitor->evaluate();
     applyPetDisplay();
     refreshMe();
 }

@@ -194,7 +194,7 @@ void AppModel::forgetSession()
     publish(m_connection, ConnectionState(ConnectionState::Disconnected{}),
             &AppModel::connectionChanged);
     applyPetDisplay();
-    // The presence check follows the timer here once the presence monitor is wired.
+    m_presenceMonitor->evaluate();
 }
 
 } // namespace pomelet

@@ -16,8 +16,8 @@ void AppModel::startTimer(std::int64_t minutes)
     const TimerState state = *timer.state;
     setTimer(std::move(timer));
     send(WireMessage::Timer{TimerAction::Start, state.endsAt, state.duration});
+    m_presenceMonitor->evaluate(); // focusing at once
     updateHearts();
-    // The presence check follows the timer here once the presence monitor is wired.
 }
 
 void AppModel::stopTimer()
@@ -26,6 +26,7 @@ void AppModel::stopTimer()
     if (m_session)
         send(WireMessage::Timer{TimerAction::Stop, std::nullopt, std::nullopt});
     setTimer(FocusTimer{});
+    m_presenceMonitor->evaluate();
     updateHearts();
 }
 
