@@ -113,8 +113,9 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
 {
     model = harness.make();
     AppModelProbe probe(*model);
+    // Starting the timer below makes the own presence focusing at once.
     const Json presence = {
-        {"t", "presence"}, {"state", "active"}, {"since", std::int64_t(harness.clock.now())}};
+        {"t", "presence"}, {"state", "focusing"}, {"since", std::int64_t(harness.clock.now())}};
     const auto tags = [](const std::vector<WireMessage> &hello) {
         std::vector<std::string> out;
         for (const WireMessage &m : hello)
@@ -139,9 +140,7 @@ TEST_F(AppModelLiveTest, theHelloCarriesThePresenceThenASavedRecipeThenAPendingT
     ASSERT_TRUE(test::waitUntil([&] { return !probe.timerNeedsSync(); }));
     ASSERT_TRUE(test::waitUntil([&] { return server.framesFrom(me.memberID).size() >= 3; }));
     const auto frames = server.framesFrom(me.memberID);
-    Json focusing = presence; // the running timer makes this member focus
-    focusing["state"] = "focusing";
-    EXPECT_EQ(frames[0].json(), focusing);
+    EXPECT_EQ(frames[0].json(), presence);
     EXPECT_EQ(frames[1].json(), (Json{{"t", "recipe"}, {"recipe", recipeJson(mine)}}));
     EXPECT_EQ(frames[2].json(),
               (Json{{"t", "timer"}, {"action", "start"}, {"ends_at", endsAt}, {"duration", 1500}}));
@@ -418,6 +417,7 @@ TEST_F(AppModelLiveTest, everyAssignmentOfTheTimerRefreshesTheTime)
     startAndWelcome();
     model->startTimer(25);
     EXPECT_EQ(model->now(), harness.clock.now());
+    EXPECT_EQ(model->myPresence(), PresenceState::Focusing);
 
     // The clock moves on with no tick between (a sleeping computer); a welcome without a timer
     // ends it and shows the time of that moment.
@@ -432,6 +432,7 @@ TEST_F(AppModelLiveTest, everyAssignmentOfTheTimerRefreshesTheTime)
     model->leaveRoom();
     EXPECT_FALSE(model->timer().state);
     EXPECT_EQ(model->now(), harness.clock.now());
+    EXPECT_EQ(model->myPresence(), PresenceState::Active);
 }
 
 } // namespace

@@ -779,6 +779,12 @@ TEST_F(AppModelSendTest, clicksAndPositionsGoOutOnlyWhileConnected)
     EXPECT_TRUE(capture.logLines().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(server.framesFrom(me.memberID).size(), 3u);
+
+    // Quitting shuts the connection down without waiting for it.
+    ASSERT_TRUE(server.isOnline(me.memberID));
+    model->prepareForQuit();
+    EXPECT_FALSE(probe.hasLiveClient());
+    EXPECT_TRUE(test::waitUntil([&] { return !server.isOnline(me.memberID); }));
 }
 
 TEST_F(AppModelSendTest, aRefusedMessageIsLoggedAndATimerMarkedForTheNextHello)

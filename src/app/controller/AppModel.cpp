@@ -409,6 +409,8 @@ void AppModel::disconnect()
         return;
     WebSocketClient *client = m_ws.release();
     QObject::disconnect(client, nullptr, this, nullptr);
+    // Kept as a child until it goes, so that it never outlives the controller.
+    client->setParent(this);
     client->shutdown();
     // The close handshake (1001) goes on without us; the client goes once its socket has.
     if (client->isClosingSockets())

@@ -16,7 +16,7 @@ void AppModel::startTimer(std::int64_t minutes)
     const TimerState state = *timer.state;
     setTimer(std::move(timer));
     send(WireMessage::Timer{TimerAction::Start, state.endsAt, state.duration});
-    m_presenceMonitor->evaluate(); // focusing at once
+    m_presenceMonitor->evaluate();
     updateHearts();
 }
 
