@@ -420,4 +420,19 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
     }
 }
 
+TEST(AppModelUpdateOffer, asksTheEnabledUpdaterForAQuietCheck)
+{
+    AppModelHarness harness;
+    harness.updateConditions.build = Updater::Conditions::Build::Installed;
+    harness.updateConditions.settings = {
+        "https://updates.example.net/feed.json",
+        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
+    harness.updateConditions.isWritable = [](const std::string &) { return true; };
+    const auto model = harness.make();
+    ASSERT_TRUE(model->updater().isEnabled());
+    AppModelProbe(*model).handle(WireMessage::UpdateAvailable{"2.0.0"});
+    EXPECT_EQ(harness.updates->backgroundChecks, 1);
+    EXPECT_EQ(harness.updates->userChecks, 0);
+}
+
 } // namespace
