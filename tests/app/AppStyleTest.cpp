@@ -37,6 +37,7 @@ TEST(AppStyle, textStylesFollowTheApplicationFontSize)
     EXPECT_DOUBLE_EQ(AppStyle::subheadline().pointSizeF(), 11.0);
     EXPECT_DOUBLE_EQ(AppStyle::callout().pointSizeF(), 11.0);
     EXPECT_DOUBLE_EQ(AppStyle::caption().pointSizeF(), 10.0);
+    EXPECT_DOUBLE_EQ(AppStyle::caption2().pointSizeF(), 9.0);
     EXPECT_DOUBLE_EQ(AppStyle::monospaced().pointSizeF(), 12.0);
     EXPECT_EQ(AppStyle::monospaced().family(),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
@@ -44,6 +45,7 @@ TEST(AppStyle, textStylesFollowTheApplicationFontSize)
     base.setPointSizeF(8.0);
     ApplicationFont small(base);
     EXPECT_DOUBLE_EQ(AppStyle::caption().pointSizeF(), 7.0) << "captions stay readable";
+    EXPECT_DOUBLE_EQ(AppStyle::caption2().pointSizeF(), 7.0);
 
     QFont pixels = QApplication::font();
     pixels.setPixelSize(16);

@@ -53,6 +53,11 @@ QFont caption()
     return shrunk(body(), 2.0);
 }
 
+QFont caption2()
+{
+    return shrunk(body(), 3.0);
+}
+
 QFont monospaced()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

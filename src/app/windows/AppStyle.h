@@ -16,6 +16,8 @@ QFont subheadline();
 QFont callout();
 // Two points below the body text, never under 7 points.
 QFont caption();
+// Three points below the body text, never under 7 points.
+QFont caption2();
 // The system's fixed-width font at the body text's size.
 QFont monospaced();
 
