@@ -4,6 +4,7 @@
 #include "app/windows/MenuFooter.h"
 #include "app/windows/MenuView.h"
 #include "app/windows/PetStudioView.h"
+#include "app/windows/SettingsView.h"
 #include "support/AppModelHarness.h"
 
 #include "QtPrinters.h"
@@ -74,8 +75,10 @@ TEST_F(AppShellTest, theMenusButtonsOpenTheRoutersWindows)
     menu->footer()->studioButton()->click();
     EXPECT_EQ(app->router().window(QStringLiteral("studio")), studio) << "one window per id";
     EXPECT_TRUE(studio->isVisible());
-    menu->footer()->settingsButton()->click(); // no settings window yet: nothing happens
-    EXPECT_EQ(app->router().window(QStringLiteral("settings")), nullptr);
+    menu->footer()->settingsButton()->click();
+    auto *settings = qobject_cast<SettingsView *>(app->router().window(QStringLiteral("settings")));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
 }
 
 TEST_F(AppShellTest, theDevelopmentWindowsHoldTheMenuWherePlanned)

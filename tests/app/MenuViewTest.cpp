@@ -237,7 +237,9 @@ TEST_F(MenuViewTest, theErrorBannerWrapsIsBoundedAndCloses)
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->lineCount(), 3);
     EXPECT_EQ(banner->shownText().size(), ErrorBanner::shownLimit + 1) << "cut, with an ellipsis";
-    EXPECT_EQ(banner->toolTip(), longMessage);
+    // The controller keeps its first 300 characters; the tooltip holds all it keeps.
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_EQ(banner->toolTip(), *model->errorMessage());
     EXPECT_LE(menu->sizeHint().height(), 1000);
     // The close button stays at the top right.
     EXPECT_LE(banner->closeButton()->geometry().top(), RoundedPanel::inset + 1);

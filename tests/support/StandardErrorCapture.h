@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -29,6 +30,7 @@ public:
                 const ssize_t n = recv(m_fds[1], buffer.data(), buffer.size(), 0);
                 if (n <= 0)
                     break;
+                const std::lock_guard lock(m_lock);
                 m_packets.emplace_back(buffer.data(), std::size_t(n));
             }
         });
@@ -56,6 +58,16 @@ public:
     {
         std::string all;
         for (const std::string &packet : packets())
+            all += packet;
+        return QString::fromStdString(all);
+    }
+
+    // Everything received so far; the capture goes on.
+    QString peek()
+    {
+        const std::lock_guard lock(m_lock);
+        std::string all;
+        for (const std::string &packet : m_packets)
             all += packet;
         return QString::fromStdString(all);
     }
@@ -88,7 +100,8 @@ private:
     int m_fds[2] = {-1, -1};
     int m_saved = -1;
     std::thread m_reader;
-    std::vector<std::string> m_packets;
+    std::mutex m_lock;
+    std::vector<std::string> m_packets; // under m_lock while the reader runs
 };
 
 } // namespace pomelet::test

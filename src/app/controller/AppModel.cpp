@@ -3,6 +3,7 @@
 #include "app/controller/StatusTexts.h"
 #include "app/controller/SystemUpdateEngine.h"
 #include "app/controller/UserFullName.h"
+#include "app/pets/DisplayText.h"
 #include "app/pets/PetAssets.h"
 #include "core/net/Backoff.h"
 #include "core/net/ServerConfig.h"
@@ -386,19 +387,20 @@ void AppModel::showPoke(PokeKind kind, PokeDirection direction)
 
 // MARK: - Live messages
 
-void AppModel::send(const WireMessage &message)
+bool AppModel::send(const WireMessage &message)
 {
     const bool isTimer = message.as<WireMessage::Timer>() != nullptr;
     if (!m_ws) {
         if (isTimer)
             m_timerNeedsSync = true;
-        return;
+        return false;
     }
     if (m_ws->sendIfConnected(message))
-        return;
+        return true;
     Log::info("not connected; dropped " + std::string(message.type()));
     if (isTimer)
         m_timerNeedsSync = true;
+    return false;
 }
 
 void AppModel::disconnect()
@@ -421,7 +423,10 @@ void AppModel::disconnect()
 
 void AppModel::setErrorMessage(const std::optional<QString> &message)
 {
-    publish(m_errorMessage, message, &AppModel::errorMessageChanged);
+    // Texts from the server end many of these; the banner shows a sane length.
+    publish(m_errorMessage,
+            message ? std::optional(DisplayText::cut(*message, bannerLimit)) : std::nullopt,
+            &AppModel::errorMessageChanged);
 }
 
 void AppModel::setMyName(const QString &name)

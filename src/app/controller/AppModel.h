@@ -26,6 +26,7 @@
 #include "app/controller/UpdateEngine.h"
 #include "app/controller/Updater.h"
 #include "app/overlay/OverlayController.h"
+#include "app/stickers/StickerImport.h"
 #include "core/net/APIClient.h"
 #include "core/net/ConnectionState.h"
 #include "core/net/Session.h"
@@ -47,6 +48,7 @@
 #include "core/records/WireMessage.h"
 #include "core/stickers/LoadedPack.h"
 #include "core/stickers/StickerCache.h"
+#include "core/stickers/StickerSyncReport.h"
 #include "support/AppEnvironment.h"
 
 #include <QObject>
@@ -58,6 +60,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -114,6 +117,12 @@ public:
     };
 
     static constexpr std::chrono::milliseconds tickInterval{1000};
+    static constexpr std::chrono::milliseconds toastDuration{1800};
+    static constexpr qsizetype noteLimit = 140; // user-perceived characters
+    static constexpr double noteBubbleSeconds = 6;
+    static constexpr std::size_t recentsLimit = 12;
+    // Longest server text in the error banner, in user-perceived characters.
+    static constexpr int bannerLimit = 300;
     static constexpr double pingInterval = 25;
     static constexpr double backoffBase = 1;
     static constexpr double backoffCap = 30;
@@ -186,6 +195,22 @@ public:
     void join(const QString &code);
     // Tells the server in the background and forgets the pairing at once.
     void leaveRoom();
+
+    // Towards the partner. Each acts on the pets at once; a confirmation shows in the toast
+    // only when the message was handed to a connected client, else "Offline, not sent" and
+    // nothing else happens. Without a partner a note or sticker shows on one's own pet only.
+    void poke(PokeKind kind);
+    // Trimmed and cut to its first noteLimit user-perceived characters; empty: nothing.
+    void sendNote(const QString &text);
+    void sendSticker(const LoadedPack &pack, const Sticker &sticker);
+
+    // The picker's Recents tab: the recents that name a compatible installed pack's sticker,
+    // in their order.
+    std::vector<std::pair<LoadedPack, Sticker>> recentStickers() const;
+    // "Add sticker…": asks for a PNG or GIF, converts it off the main thread and uploads it to
+    // the couple's pack; the outcome shows in uploading, the toast and errorMessage. An upload
+    // whose room was left meanwhile is dropped.
+    void importSticker();
 
     // The shared focus timer. Starting needs a session; stopping without one only clears the
     // local timer.
@@ -271,7 +296,8 @@ private:
     void petClicked(PetSide side);
     void pairPositionReleased(const PairPosition &position);
     void showPoke(PokeKind kind, PokeDirection direction);
-    void send(const WireMessage &message);
+    // Whether the message was handed to a connected client.
+    bool send(const WireMessage &message);
     void disconnect();
     void preferencesChanged();
     void stampPreferences();
@@ -287,8 +313,6 @@ private:
     void applyRoomStatus(const MeResponse &status);
     void sessionRevoked();
     void forgetSession();
-    // Republishes the store's packs; the catalog sync hooks in here.
-    void refreshCatalog();
     APIClient restClient(const Session &session) const;
 
     // The live connection (AppModelLive.cpp).
@@ -298,10 +322,45 @@ private:
     std::vector<WireMessage> helloMessages();
     // The timer's state as one message: a start while it runs, else a stop.
     WireMessage timerSyncMessage() const;
-    void handle(const WireMessage &message, const std::optional<std::string> &from);
     void welcome(const WireMessage &message);
     void partnerLeft(const WireMessage &message);
     void setTimer(FocusTimer timer);
+
+    // Received messages, one function per kind (AppModelMessages.cpp).
+    void handle(const WireMessage &message, const std::optional<std::string> &from);
+    void receive(const WireMessage::Presence &message);
+    void receive(const WireMessage::Recipe &message);
+    void receive(const WireMessage::Poke &message);
+    void receive(const WireMessage::Sticker &message);
+    void receive(const WireMessage::Note &message);
+    void receiveTimer(const WireMessage &message, const std::optional<std::string> &from);
+    void receive(const WireMessage::PairPos &message);
+    void receive(const WireMessage::PartnerJoined &message);
+    void receive(const WireMessage::PartnerOnline &message);
+    void receive(const WireMessage::PartnerOffline &message);
+    void receive(const WireMessage::CatalogUpdated &message);
+    void receive(const WireMessage::UpdateAvailable &message);
+    void receive(const WireMessage::Error &message);
+    // Shows a sticker on one pet, or the fallback bubble; an unknown sticker refreshes the
+    // catalog.
+    void receiveSticker(const std::string &pack, const std::string &id,
+                        const std::optional<std::string> &caption, PetSide side);
+
+    // Outgoing actions (AppModelActions.cpp).
+    void flash(const QString &text);
+    void addRecent(const StickerRef &ref);
+
+    // Sticker catalog and upload (AppModelStickers.cpp).
+    // Starts a new refresh for the current session, replacing the running one.
+    void refreshCatalog();
+    void catalogArrived(const Session &asked, std::uint64_t refresh,
+                        APIResult<std::vector<CatalogEntry>> result);
+    void catalogSynced(const Session &asked, const std::vector<CatalogEntry> &catalog,
+                       const StickerSyncReport &report);
+    void uploadPicture(const Session &asked, const QString &path);
+    void uploadPrepared(const Session &asked, const StickerImport::Outcome &outcome);
+    void uploadFinished(const Session &asked, const std::optional<QString> &failure);
+    void publishPacks();
 
     // Recipe and preference sync (AppModelSync.cpp).
     void restore(const std::optional<SelfState> &me);
@@ -364,6 +423,9 @@ private:
     std::optional<WireMessage> m_helloTimer;
     // The user saved a look in this run, even if the file could not be written.
     bool m_recipeEditedThisRun = false;
+    // The number of the newest catalog refresh and its request; older answers are dropped.
+    std::uint64_t m_catalogRefresh = 0;
+    APIRequest m_catalogRequest;
     // The number of the newest room-status request; older answers are dropped.
     std::uint64_t m_roomStatusRequest = 0;
     bool m_started = false;

@@ -71,14 +71,6 @@ WireMessage AppModel::timerSyncMessage() const
     return WireMessage::Timer{TimerAction::Stop, std::nullopt, std::nullopt};
 }
 
-void AppModel::handle(const WireMessage &message, const std::optional<std::string> &)
-{
-    if (message.as<WireMessage::Welcome>())
-        welcome(message);
-    else if (message.as<WireMessage::PartnerLeft>())
-        partnerLeft(message);
-}
-
 void AppModel::welcome(const WireMessage &message)
 {
     const WireMessage::Welcome &welcome = *message.as<WireMessage::Welcome>();

@@ -197,10 +197,4 @@ void AppModel::forgetSession()
     m_presenceMonitor->evaluate();
 }
 
-void AppModel::refreshCatalog()
-{
-    m_stickerCache->reload(
-        this, [this] { publish(m_packs, m_stickerCache->packs(false), &AppModel::packsChanged); });
-}
-
 } // namespace pomelet

@@ -4,6 +4,7 @@
 
 #include "core/records/Hashing.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 namespace pomelet {

@@ -4,6 +4,7 @@
 #include "app/windows/DevWindows.h"
 #include "app/windows/MenuView.h"
 #include "app/windows/PetStudioView.h"
+#include "app/windows/SettingsView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -43,6 +44,8 @@ AppShell::AppShell(AppModel &model, TrayShell::Tray tray, QObject *parent)
     connect(&m_tray, &TrayShell::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
     connect(&m_tray, &TrayShell::windowCreated, &m_taskbar, &TaskbarPolicy::track);
+    m_router.add(QStringLiteral("settings"),
+                 [this] { return std::make_unique<SettingsView>(m_model); });
     connect(&m_router, &WindowRouter::windowCreated, this,
             [this](const QString &, QWidget *window) { m_taskbar.track(window); });
     connect(&m_model, &AppModel::showInDockChanged, this, [this] {
@@ -94,13 +97,11 @@ void AppShell::openDevWindows()
     std::vector<DevWindows::Planned> planned =
         DevWindows::plan(variable(m_model, DevWindows::environmentKey),
                          screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt);
-    // The settings window is not part of the program yet.
-    std::erase_if(planned, [](const DevWindows::Planned &window) {
-        return window.content == DevWindows::Content::Settings;
-    });
     m_devWindows = DevWindows::open(planned, [this](DevWindows::Content content) -> QWidget * {
         if (content == DevWindows::Content::Studio)
             return PetStudioView::makeWindow(m_model).release();
+        if (content == DevWindows::Content::Settings)
+            return new SettingsView(m_model);
         return makeMenu();
     });
     for (const std::unique_ptr<QWidget> &window : m_devWindows)

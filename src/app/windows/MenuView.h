@@ -40,7 +40,7 @@ public:
     MenuHeader *header() const { return m_header; }
     UpdateBanner *updateBanner() const { return m_updateBanner; }
     ErrorBanner *errorBanner() const { return m_errorBanner; }
-    // The pairing or waiting screen; null while together.
+    // The pairing or waiting screen, or the partner controls while together.
     QWidget *stateBlock() const { return m_block; }
     MenuFooter *footer() const { return m_footer; }
 
@@ -62,6 +62,8 @@ private:
     ErrorBanner *m_errorBanner = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_block = nullptr;
+    // While waiting for a partner: a divider and the sticker picker below the block.
+    QWidget *m_waitingPicker = nullptr;
     MenuFooter *m_footer = nullptr;
     // The state whose block is shown; none before the first is built.
     std::optional<MenuState> m_state;
