@@ -13,10 +13,12 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -34,10 +36,11 @@ std::string windowName(xcb_connection_t *c, xcb_window_t w)
     return name;
 }
 
-// A mapped top-level window titled "Pomelet", with its size.
-std::optional<QSize> overlayWindow(xcb_connection_t *c, xcb_window_t root)
+// The sizes of the mapped top-level windows titled "Pomelet" (the overlay, and the menu window
+// that opens at launch without a tray).
+std::vector<QSize> pomeletWindows(xcb_connection_t *c, xcb_window_t root)
 {
-    std::optional<QSize> found;
+    std::vector<QSize> found;
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree)
         return found;
@@ -52,7 +55,7 @@ std::optional<QSize> overlayWindow(xcb_connection_t *c, xcb_window_t root)
         xcb_get_geometry_reply_t *g =
             xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
         if (g)
-            found = QSize(g->width, g->height);
+            found.push_back(QSize(g->width, g->height));
         std::free(g);
     }
     std::free(tree);
@@ -138,15 +141,21 @@ TEST_F(PomeletProgramXvfbTest, startsWithItsProfileShowsThePetsAndEndsOnTerminat
     xcb_connection_t *c = xcb_connect(xvfb.display().toLocal8Bit().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::optional<QSize> window;
+    // The bottom strip of the screen: the medium band, the pet and the effects' headroom.
+    const QSize strip(1280, 716);
+    std::vector<QSize> windows;
     QElapsedTimer waited;
     waited.start();
-    while (!(window = overlayWindow(c, root)) && waited.elapsed() < 10000)
+    while (waited.elapsed() < 10000) {
+        windows = pomeletWindows(c, root);
+        if (std::find(windows.begin(), windows.end(), strip) != windows.end())
+            break;
         QThread::msleep(50);
+    }
     xcb_disconnect(c);
-    ASSERT_TRUE(window) << "no overlay window";
-    // The bottom strip of the screen: the medium band, the pet and the effects' headroom.
-    EXPECT_EQ(*window, QSize(1280, 716));
+    EXPECT_NE(std::find(windows.begin(), windows.end(), strip), windows.end())
+        << "no overlay window of " << strip.width() << "x" << strip.height() << " among "
+        << windows.size() << " Pomelet windows";
 
     endWith(SIGTERM);
 }
