@@ -232,8 +232,9 @@ TEST_F(AppModelLiveTest, theWelcomeAdoptsPushesOrKeepsTheRecipe)
         EXPECT_EQ(store().loadRecipe(), c.saved ? std::optional(c.shown) : std::nullopt);
         const std::vector<Json> recipes = sent("recipe");
         ASSERT_EQ(recipes.size(), c.recipes);
-        if (!recipes.empty())
+        if (!recipes.empty()) {
             EXPECT_EQ(recipes[0]["recipe"], recipeJson(c.shown));
+        }
         EXPECT_EQ(capture.logLines().contains(QStringLiteral("recipe restored from the server")),
                   std::string(c.name) == "adopt");
         model.reset();

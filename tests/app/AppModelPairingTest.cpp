@@ -299,10 +299,11 @@ TEST_F(AppModelPairingTest, aRejectedSessionUnpairsWithoutTellingTheServer)
         spin(100);
         EXPECT_EQ(server.requestsTo("/ws").size(), upgrades);
         EXPECT_TRUE(server.requestsTo("/api/leave").empty());
-        if (std::string(c.path) == "/ws")
+        if (std::string(c.path) == "/ws") {
             EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const ConnectionState &s) {
                 return s.is<ConnectionState::Unauthorized>();
             }));
+        }
         EXPECT_TRUE(capture.logLines().contains(
             QStringLiteral("[pomelet] session rejected by the server; unpairing\n")));
     }

@@ -33,8 +33,9 @@ TEST(ServerConfig, normalizedBaseURLAcceptsOnlyHttpAddressesWithAHost)
     for (const auto &c : cases) {
         const auto normalized = ServerConfig::normalizedBaseURL(c.typed);
         EXPECT_EQ(normalized, c.result) << c.typed;
-        if (normalized)
+        if (normalized) {
             EXPECT_EQ(ServerConfig::normalizedBaseURL(*normalized), normalized) << c.typed;
+        }
     }
 }
 
