@@ -1,7 +1,6 @@
 #include "support/XvfbServer.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -58,39 +57,36 @@ bool compositorTookSelection(const QString &display, const QProcess &compositor,
 
 XvfbServer::XvfbServer(bool compositor, QSize size)
 {
-    for (int n = 90; n < 140 && m_number < 0; ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        auto server = std::make_unique<QProcess>();
-        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server->setStandardOutputFile(QProcess::nullDevice());
-        server->start(QStringLiteral("Xvfb"),
-                      {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server->waitForStarted(5000)) {
-            m_error = QStringLiteral("Xvfb does not start: ") + server->errorString();
-            return;
-        }
-        QElapsedTimer waited;
-        waited.start();
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        while (!QFileInfo::exists(socket) && server->state() == QProcess::Running &&
-               waited.elapsed() < 10000)
-            QThread::msleep(20);
-        if (!QFileInfo::exists(socket) || server->state() != QProcess::Running) {
-            stop(server); // taken meanwhile, or broken: try the next number
-            continue;
-        }
-        m_server = std::move(server);
-        m_number = n;
-    }
-    if (m_number < 0) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("no free display number for Xvfb");
+    // Xvfb picks a free display itself and writes its number to the pipe, so tests running at
+    // the same time never race for one.
+    auto server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server->waitForStarted(5000)) {
+        m_error = QStringLiteral("Xvfb does not start: ") + server->errorString();
         return;
     }
+    QByteArray announced;
+    QElapsedTimer waited;
+    waited.start();
+    while (!announced.contains('\n') && server->state() == QProcess::Running &&
+           waited.elapsed() < 10000) {
+        server->waitForReadyRead(100);
+        announced += server->readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = announced.trimmed().toInt(&ok);
+    if (!ok || server->state() != QProcess::Running) {
+        m_error = QStringLiteral("Xvfb announced no display");
+        stop(server);
+        return;
+    }
+    m_server = std::move(server);
+    m_number = number;
     if (compositor) {
         m_compositor = std::make_unique<QProcess>();
         m_compositor->setProcessEnvironment(environment());

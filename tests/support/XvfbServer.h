@@ -1,5 +1,5 @@
-// A private X server for the tests and benchmarks that need real X11: Xvfb on the first free
-// display number from :90 up, optionally with the xcompmgr compositor (running only once it
+// A private X server for the tests and benchmarks that need real X11: Xvfb on a free display
+// number of its own choosing, optionally with the xcompmgr compositor (running only once it
 // owns the compositing selection), both ended when the object goes.
 #pragma once
 
