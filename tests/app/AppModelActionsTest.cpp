@@ -221,4 +221,34 @@ TEST_F(AppModelPairTest, offlineNothingIsSentAndTheToastSaysSo)
     EXPECT_TRUE(framesTo(*bo, "poke").empty());
 }
 
+TEST(AppModelAlone, withoutAPartnerNotesAndStickersShowOnOnesOwnPetOnly)
+{
+    AppModelHarness harness;
+    const auto model = harness.make();
+    model->start();
+    model->poke(PokeKind::Pat);
+    EXPECT_FALSE(model->toast());
+
+    model->sendNote(QStringLiteral("  just me  "));
+    EXPECT_FALSE(model->toast());
+    const SceneNode::Ptr bubble = model->overlay().scene().bubble();
+    ASSERT_TRUE(bubble);
+    EXPECT_TRUE(showsLabel(*bubble, QStringLiteral("just me")));
+    harness.scheduler->advance(std::chrono::seconds(7));
+
+    const LoadedPack pack = *model->stickerCache().pack("sweethearts");
+    const Sticker &sticker = pack.manifest.stickers.at(0);
+    model->sendSticker(pack, sticker);
+    EXPECT_FALSE(model->toast());
+    EXPECT_TRUE(
+        showsLabel(model->overlay().scene().root(), QString::fromStdString(*sticker.caption)));
+    EXPECT_EQ(model->overlay().scene().mine().brain.update().animation, PetAnimation::Happy);
+
+    // Hidden: nothing on screen, the recents all the same.
+    model->setShowPet(false);
+    model->sendNote(QStringLiteral("unseen"));
+    EXPECT_FALSE(showsLabel(model->overlay().scene().root(), QStringLiteral("unseen")));
+    EXPECT_EQ(model->recents().size(), 1u);
+}
+
 } // namespace

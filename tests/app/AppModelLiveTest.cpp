@@ -167,8 +167,9 @@ TEST_F(AppModelLiveTest, aTimerStartedWhileTheConnectionOpensReachesTheRoom)
         test::waitUntil([&] { return model->connection().is<ConnectionState::Connecting>(); }));
     StandardErrorCapture capture;
     model->startTimer(25);
-    EXPECT_TRUE(
-        capture.logLines().contains(QStringLiteral("[pomelet] not connected; dropped timer\n")));
+    // Starting the timer makes this member focus at once; neither goes out yet.
+    EXPECT_EQ(capture.logLines(), QStringLiteral("[pomelet] not connected; dropped timer\n"
+                                                 "[pomelet] not connected; dropped presence\n"));
     const std::int64_t endsAt = std::int64_t(harness.clock.now()) + 1500;
 
     ASSERT_TRUE(test::waitUntil([&] { return !server.roomTimer(me.memberID).is_null(); }));

@@ -7,6 +7,7 @@
 #include "core/records/PomeletJSON.h"
 #include "support/AppModelHarness.h"
 #include "support/AppModelProbe.h"
+#include "support/FakeNotificationSink.h"
 #include "support/StandardErrorCapture.h"
 #include "support/StickerFixtures.h"
 #include "support/WaitUntil.h"
@@ -29,7 +30,7 @@ Partner partnerBo()
     p.memberID = "m-bo";
     p.name = "Bo";
     p.online = true;
-    p.presence = Presence{PresenceState::Active, 5};
+    p.presence = Presence{PresenceState::Focusing, 5};
     return p;
 }
 
@@ -144,6 +145,7 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
         std::optional<std::string> from;
         std::function<void(AppModel &, const Effects &)> check;
         QStringList logLines; // substrings of what is logged, in order; empty: nothing
+        std::vector<test::FakeNotificationSink::Post> posts = {};
     };
     const Partner bo = partnerBo();
     Partner joined = bo;
@@ -153,12 +155,12 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
         {"a presence updates the partner and marks it online",
          true,
          true,
-         WireMessage::Presence{Presence{PresenceState::Focusing, 99}},
+         WireMessage::Presence{Presence{PresenceState::Idle, 99}},
          "m-bo",
          [](AppModel &m, const Effects &) {
              ASSERT_TRUE(m.partner());
-             EXPECT_EQ(m.partner()->presence, (Presence{PresenceState::Focusing, 99}));
-             EXPECT_EQ(m.overlay().scene().theirs().brain.presence(), PresenceState::Focusing);
+             EXPECT_EQ(m.partner()->presence, (Presence{PresenceState::Idle, 99}));
+             EXPECT_EQ(m.overlay().scene().theirs().brain.presence(), PresenceState::Idle);
          },
          {}},
         {"a presence without a partner changes nothing",
@@ -270,14 +272,16 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
          WireMessage::Note{"see you"},
          "m-bo",
          [](AppModel &, const Effects &e) { EXPECT_TRUE(e.labels.isEmpty()); },
-         {QStringLiteral("notification: Bo: see you")}},
+         {},
+         {{QStringLiteral("Bo"), QStringLiteral("see you")}}},
         {"a note while hidden without a partner is titled Pomelet",
          false,
          false,
          WireMessage::Note{"hello"},
          std::nullopt,
          [](AppModel &, const Effects &) {},
-         {QStringLiteral("notification: Pomelet: hello")}},
+         {},
+         {{QStringLiteral("Pomelet"), QStringLiteral("hello")}}},
         {"the partner's 1530-second start names 25 minutes",
          true,
          true,
@@ -287,15 +291,19 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
              ASSERT_TRUE(m.timer().state);
              EXPECT_EQ(m.timer().state->endsAt, 2000000000);
              EXPECT_EQ(m.timer().state->startedBy, "m-bo");
+             EXPECT_TRUE(m.overlay().scene().pair().heartsActive()); // the partner focuses
          },
-         {QStringLiteral("notification: Focus time: Bo started a 25-minute focus session.")}},
+         {},
+         {{QStringLiteral("Focus time"), QStringLiteral("Bo started a 25-minute focus session.")}}},
         {"a start without a duration names 0 minutes",
          false,
          true,
          WireMessage::Timer{TimerAction::Start, 2000000000, std::nullopt},
          std::nullopt,
          [](AppModel &, const Effects &) {},
-         {QStringLiteral("notification: Focus time: Your partner started a 0-minute")}},
+         {},
+         {{QStringLiteral("Focus time"),
+           QStringLiteral("Your partner started a 0-minute focus session.")}}},
         {"one's own start echoed back posts nothing",
          true,
          true,
@@ -308,7 +316,10 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
          true,
          WireMessage::Timer{TimerAction::Stop, std::nullopt, std::nullopt},
          "m-bo",
-         [](AppModel &m, const Effects &) { EXPECT_FALSE(m.timer().state); },
+         [](AppModel &m, const Effects &) {
+             EXPECT_FALSE(m.timer().state);
+             EXPECT_FALSE(m.overlay().scene().pair().heartsActive());
+         },
          {}},
         {"a pair position makes the pair walk there",
          true,
@@ -328,7 +339,8 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
              EXPECT_EQ(m.partner(), joined);
              EXPECT_FALSE(m.pairingCode());
          },
-         {QStringLiteral("notification: Pomelet: Cy joined your room!")}},
+         {},
+         {{QStringLiteral("Pomelet"), QStringLiteral("Cy joined your room!")}}},
         {"partner offline",
          true,
          true,
@@ -379,6 +391,7 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.proves);
         model.reset();
+        harness.notifications->posts.clear();
         SetUp();
         if (c.partner)
             withPartner();
@@ -388,6 +401,7 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
         StandardErrorCapture capture;
         AppModelProbe(*model).handle(c.message, c.from);
         c.check(*model, Effects::of(scene()));
+        EXPECT_EQ(harness.notifications->posts, c.posts);
         // A refresh's failure comes back from the event loop.
         if (!c.logLines.isEmpty() &&
             c.logLines.back().startsWith(QStringLiteral("error: catalog"))) {
@@ -404,6 +418,21 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
             EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
         }
     }
+}
+
+TEST(AppModelUpdateOffer, asksTheEnabledUpdaterForAQuietCheck)
+{
+    AppModelHarness harness;
+    harness.updateConditions.build = Updater::Conditions::Build::Installed;
+    harness.updateConditions.settings = {
+        "https://updates.example.net/feed.json",
+        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
+    harness.updateConditions.isWritable = [](const std::string &) { return true; };
+    const auto model = harness.make();
+    ASSERT_TRUE(model->updater().isEnabled());
+    AppModelProbe(*model).handle(WireMessage::UpdateAvailable{"2.0.0"});
+    EXPECT_EQ(harness.updates->backgroundChecks, 1);
+    EXPECT_EQ(harness.updates->userChecks, 0);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "app/windows/AppShell.h"
 #include "app/windows/MenuFooter.h"
 #include "app/windows/MenuView.h"
+#include "app/windows/PetStudioView.h"
+#include "app/windows/SettingsView.h"
 #include "support/AppModelHarness.h"
 
 #include "QtPrinters.h"
@@ -61,21 +63,22 @@ TEST_F(AppShellTest, theTaskbarEntryFollowsTheSetting)
 TEST_F(AppShellTest, theMenusButtonsOpenTheRoutersWindows)
 {
     auto app = shell();
-    int built = 0;
-    app->router().add(QStringLiteral("studio"), [&] {
-        ++built;
-        return std::make_unique<QLabel>(QStringLiteral("studio"));
-    });
     app->launch();
     MenuView *menu = app->tray().menuWindow()->findChild<MenuView *>();
     ASSERT_NE(menu, nullptr);
     menu->footer()->studioButton()->click();
-    ASSERT_NE(app->router().window(QStringLiteral("studio")), nullptr);
-    EXPECT_TRUE(app->router().window(QStringLiteral("studio"))->isVisible());
-    menu->footer()->settingsButton()->click(); // no settings window yet: nothing happens
-    EXPECT_EQ(app->router().window(QStringLiteral("settings")), nullptr);
+    QWidget *studio = app->router().window(QStringLiteral("studio"));
+    ASSERT_NE(qobject_cast<PetStudioView *>(studio), nullptr);
+    EXPECT_TRUE(studio->isVisible());
+    EXPECT_EQ(studio->windowTitle(), QStringLiteral("Pet Studio"));
+    studio->close();
     menu->footer()->studioButton()->click();
-    EXPECT_EQ(built, 1) << "one window per id";
+    EXPECT_EQ(app->router().window(QStringLiteral("studio")), studio) << "one window per id";
+    EXPECT_TRUE(studio->isVisible());
+    menu->footer()->settingsButton()->click();
+    auto *settings = qobject_cast<SettingsView *>(app->router().window(QStringLiteral("settings")));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
 }
 
 TEST_F(AppShellTest, theDevelopmentWindowsHoldTheMenuWherePlanned)
@@ -83,11 +86,17 @@ TEST_F(AppShellTest, theDevelopmentWindowsHoldTheMenuWherePlanned)
     harness.variables["POMELET_DEV_OPEN"] = "studio, ,menu,Menu";
     auto app = shell();
     app->launch();
-    ASSERT_EQ(app->devWindows().size(), 1u) << "only the menu's content exists so far";
-    QWidget *window = app->devWindows().front().get();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pomelet dev: menu"));
-    EXPECT_NE(window->findChild<MenuView *>(), nullptr);
+    ASSERT_EQ(app->devWindows().size(), 2u);
     const QRect frame = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(window->pos(), QPoint(80 + 40 * 2, frame.top() + 40))
+    QWidget *studio = app->devWindows()[0].get();
+    EXPECT_EQ(studio->windowTitle(), QStringLiteral("Pomelet dev: studio"));
+    EXPECT_NE(studio->findChild<PetStudioView *>(), nullptr);
+    EXPECT_EQ(studio->pos(), QPoint(80, frame.top() + 40));
+    QWidget *menu = app->devWindows()[1].get();
+    EXPECT_EQ(menu->windowTitle(), QStringLiteral("Pomelet dev: menu"));
+    EXPECT_NE(menu->findChild<MenuView *>(), nullptr);
+    EXPECT_EQ(menu->pos(), QPoint(80 + 40 * 2, frame.top() + 40))
         << "the blank piece keeps its number";
+    EXPECT_NE(studio->findChild<PetStudioView *>(), app->router().window(QStringLiteral("studio")))
+        << "independent of the router's window";
 }

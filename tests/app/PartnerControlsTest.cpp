@@ -284,8 +284,18 @@ TEST_F(PartnerControlsTest,
     const std::optional<Partner> partner = model->partner();
     probe.setPartner(std::nullopt);
     EXPECT_EQ(qobject_cast<PartnerControls *>(menu.stateBlock()), nullptr);
+    // Waiting: the picker stays, below the waiting screen.
+    ASSERT_EQ(menu.findChildren<StickerPickerView *>().size(), 1);
+    EXPECT_FALSE(menu.findChildren<StickerPickerView *>().front()->isAncestorOf(menu.stateBlock()));
     probe.setPartner(partner);
     block = qobject_cast<PartnerControls *>(menu.stateBlock());
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(block->noteField()->field()->text().isEmpty());
+    EXPECT_EQ(menu.findChildren<StickerPickerView *>(),
+              QList<StickerPickerView *>{block->stickerPicker()});
+
+    // Not paired: no picker at all.
+    probe.setPartner(std::nullopt);
+    probe.setSession(std::nullopt);
+    EXPECT_TRUE(menu.findChildren<StickerPickerView *>().isEmpty());
 }

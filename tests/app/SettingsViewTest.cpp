@@ -4,12 +4,14 @@
 #include "app/windows/SettingsView.h"
 
 #include "app/windows/AppShell.h"
+#include "app/windows/WrappingLabel.h"
 
 #include "QtPrinters.h"
 #include "TogetherFixture.h"
 #include "core/net/ServerConfig.h"
 #include "core/records/SemVer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -74,9 +76,18 @@ TEST_F(SettingsViewTest, anAddressThatIsNotHttpIsRefusedInTheWindowAndTheBannerA
     const QString refused = QStringLiteral("“ftp://x.example” isn't a valid http(s) URL.");
     EXPECT_EQ(free->errorMessage(), refused);
     EXPECT_TRUE(visible(*view, "serverError"));
-    EXPECT_EQ(child<QLabel>(*view, "serverError")->text(), refused);
+    EXPECT_EQ(child<WrappingLabel>(*view, "serverError")->text(), refused);
     EXPECT_EQ(harness.settings->text(serverKey), QStringLiteral("https://kept.example"));
     EXPECT_EQ(field->text(), QStringLiteral("ftp://x.example"));
+
+    // A huge text is cut in the window as in the banner, and the window keeps its width.
+    const int width = view->width();
+    field->setText(QStringLiteral("ftp://") + QString(5000, QLatin1Char('x')));
+    Q_EMIT field->returnPressed();
+    EXPECT_EQ(free->errorMessage()->size(), AppModel::bannerLimit + 1) << "cut, with an ellipsis";
+    EXPECT_EQ(child<WrappingLabel>(*view, "serverError")->text(), *free->errorMessage());
+    QApplication::processEvents();
+    EXPECT_EQ(view->width(), width);
 
     // Editing again takes the window's line away; the banner stays until dismissed.
     field->setText(QStringLiteral("ftp://x.example/"));
@@ -353,4 +364,16 @@ TEST_F(SettingsViewTest, theShellOpensOneSettingsWindowTitledPomeletSettings)
     shell.openWindow(QStringLiteral("settings"));
     EXPECT_EQ(shell.router().window(QStringLiteral("settings")), window);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SettingsViewTest, theSettingsDevelopmentWindowHoldsTheSettings)
+{
+    harness.variables["POMELET_DEV_OPEN"] = "settings";
+    auto free = unpaired();
+    AppShell shell(*free, TrayShell::Tray::Absent);
+    shell.launch();
+    ASSERT_EQ(shell.devWindows().size(), 1u);
+    QWidget *window = shell.devWindows().front().get();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pomelet dev: settings"));
+    EXPECT_NE(window->findChild<SettingsView *>(), nullptr);
 }

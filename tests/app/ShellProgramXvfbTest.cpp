@@ -276,23 +276,33 @@ TEST_F(ShellProgramXvfbTest, theTrayIconTogglesThePopupAndItsMenuOpensAndQuits)
 
 TEST_F(ShellProgramXvfbTest, theDevelopmentWindowsOpenPlacedAndLogged)
 {
-    auto run = launch(QStringLiteral("nope, Menu,menu"));
-    const QRegularExpression line(QStringLiteral("\\[pomelet\\] dev window menu: id (\\d+)\n"));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return line.match(QString::fromUtf8(run->log)).hasMatch(); }, 10000))
+    auto run = launch(QStringLiteral("nope, Menu,menu,studio"));
+    const QRegularExpression line(QStringLiteral("\\[pomelet\\] dev window (\\w+): id (\\d+)\n"));
+    ASSERT_TRUE(test::waitUntil([&] { return run->log.count("dev window") == 2; }, 10000))
         << run->log.toStdString();
-    const quint32 id = line.match(QString::fromUtf8(run->log)).captured(1).toUInt();
-    EXPECT_EQ(run->log.count("dev window"), 1) << "only the exact \"menu\" opens";
+    std::map<QString, quint32> logged;
+    for (const QRegularExpressionMatch &m : line.globalMatch(QString::fromUtf8(run->log)))
+        logged[m.captured(1)] = m.captured(2).toUInt();
+    ASSERT_EQ(logged.size(), 2u) << "only the exact \"menu\" and \"studio\" open";
 
-    std::vector<test::XWindow> windows;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !(windows = display.viewable(QStringLiteral("Pomelet dev: menu"))).empty(); },
-        5000));
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows.front().id, id) << "the logged number is the window's";
-    // The third piece: x = 80 + 40 * 2; no window manager, so the visible frame starts at 0.
-    EXPECT_EQ(windows.front().frame.topLeft(), QPoint(160, 40));
-    EXPECT_EQ(windows.front().frame.width(), menuWidth);
+    // Each piece i at x = 80 + 40 i; no window manager, so the visible frame starts at 0.
+    const std::map<QString, QPoint> placed = {{QStringLiteral("menu"), QPoint(160, 40)},
+                                              {QStringLiteral("studio"), QPoint(200, 40)}};
+    for (const auto &[piece, topLeft] : placed) {
+        SCOPED_TRACE(piece.toStdString());
+        std::vector<test::XWindow> windows;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return !(windows = display.viewable(QStringLiteral("Pomelet dev: ") + piece))
+                            .empty();
+            },
+            5000));
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows.front().id, logged[piece]) << "the logged number is the window's";
+        EXPECT_EQ(windows.front().frame.topLeft(), topLeft);
+    }
+    EXPECT_EQ(display.viewable(QStringLiteral("Pomelet dev: menu")).front().frame.width(),
+              menuWidth);
 }
 
 TEST_F(ShellProgramXvfbTest, terminatingRunsTheQuitStepsAndTheServerSeesTheClientGo)

@@ -99,7 +99,7 @@ TEST_F(WindowsScreenshotTest, theSettingsWindowShowsItsFourSections)
     ASSERT_NE(field, nullptr);
     field->setText(QStringLiteral("ftp://x.example"));
     Q_EMIT field->returnPressed();
-    ASSERT_TRUE(view.findChild<QLabel *>(QStringLiteral("serverError"))->isVisible());
+    ASSERT_TRUE(view.findChild<QWidget *>(QStringLiteral("serverError"))->isVisible());
     keep(grabbed(view), "settings-invalid-server.png");
 
     view.findChild<QPushButton *>(QStringLiteral("leaveRoom"))->click();

@@ -50,12 +50,12 @@ public:
     void petClicked(PetSide side) { m.petClicked(side); }
     void pairPositionReleased(const PairPosition &position) { m.pairPositionReleased(position); }
     void send(const WireMessage &message) { m.send(message); }
-    std::vector<WireMessage> helloMessages() { return m.helloMessages(); }
     void handle(const WireMessage &message, const std::optional<std::string> &from = {})
     {
         m.handle(message, from);
     }
     void refreshCatalog() { m.refreshCatalog(); }
+    std::vector<WireMessage> helloMessages() { return m.helloMessages(); }
 
     bool hasLocalRecipe() const { return m.m_hasLocalRecipe; }
     std::int64_t prefsUpdatedAt() const { return m.m_prefsUpdatedAt; }

@@ -62,12 +62,11 @@ public:
         return QString::fromStdString(all);
     }
 
-    // What has arrived so far (a write may still be on its way); the capture goes on.
+    // Everything received so far; the capture goes on.
     QString peek()
     {
-        std::fflush(stderr);
-        std::string all;
         const std::lock_guard lock(m_lock);
+        std::string all;
         for (const std::string &packet : m_packets)
             all += packet;
         return QString::fromStdString(all);
@@ -102,7 +101,7 @@ private:
     int m_saved = -1;
     std::thread m_reader;
     std::mutex m_lock;
-    std::vector<std::string> m_packets; // guarded by m_lock while the reader runs
+    std::vector<std::string> m_packets; // under m_lock while the reader runs
 };
 
 } // namespace pomelet::test

@@ -345,8 +345,6 @@ private:
     // catalog.
     void receiveSticker(const std::string &pack, const std::string &id,
                         const std::optional<std::string> &caption, PetSide side);
-    void notify(const QString &title, const QString &body);
-    void evaluatePresence();
 
     // Outgoing actions (AppModelActions.cpp).
     void flash(const QString &text);

@@ -97,7 +97,8 @@ void AppModel::flash(const QString &text)
         if (!self)
             return;
         self->m_toastTask = Scheduler::noHandle;
-        self->publish(self->m_toast, std::optional<QString>(), &AppModel::toastChanged);
+        self->m_toast.reset();
+        Q_EMIT self->toastChanged();
     });
 }
 

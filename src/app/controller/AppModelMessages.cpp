@@ -87,7 +87,8 @@ void AppModel::receive(const WireMessage::Note &message)
         m_overlay->scene().showBubble(note, PetSide::Theirs, noteBubbleSeconds);
     m_overlay->scene().react(PetEvent::note(), PetSide::Theirs);
     if (!m_showPet)
-        notify(m_partner ? text(m_partner->name) : QStringLiteral("Pomelet"), note);
+        m_env.notifications->post(m_partner ? text(m_partner->name) : QStringLiteral("Pomelet"),
+                                  note);
 }
 
 void AppModel::receiveTimer(const WireMessage &message, const std::optional<std::string> &from)
@@ -95,7 +96,7 @@ void AppModel::receiveTimer(const WireMessage &message, const std::optional<std:
     FocusTimer timer = m_timer;
     (void)timer.apply(message, from);
     setTimer(std::move(timer));
-    evaluatePresence();
+    m_presenceMonitor->evaluate();
     updateHearts();
 
     const WireMessage::Timer &received = *message.as<WireMessage::Timer>();
@@ -104,8 +105,9 @@ void AppModel::receiveTimer(const WireMessage &message, const std::optional<std:
         return;
     const std::int64_t minutes = received.duration.value_or(0) / 60;
     const QString who = m_partner ? text(m_partner->name) : QStringLiteral("Your partner");
-    notify(QStringLiteral("Focus time"),
-           who + QStringLiteral(" started a %1-minute focus session.").arg(minutes));
+    m_env.notifications->post(
+        QStringLiteral("Focus time"),
+        who + QStringLiteral(" started a %1-minute focus session.").arg(minutes));
 }
 
 void AppModel::receive(const WireMessage::PairPos &message)
@@ -119,8 +121,8 @@ void AppModel::receive(const WireMessage::PartnerJoined &message)
     publish(m_pairingCode, std::optional<QString>(), &AppModel::pairingCodeChanged);
     applyPetDisplay();
     m_overlay->scene().react(PetEvent::partnerCameOnline(), PetSide::Theirs);
-    notify(QStringLiteral("Pomelet"),
-           text(message.partner.name) + QStringLiteral(" joined your room!"));
+    m_env.notifications->post(QStringLiteral("Pomelet"),
+                              text(message.partner.name) + QStringLiteral(" joined your room!"));
 }
 
 void AppModel::receive(const WireMessage::PartnerOnline &)
@@ -191,13 +193,5 @@ void AppModel::receiveSticker(const std::string &pack, const std::string &id,
     if (lookup.shouldRefreshCatalog())
         refreshCatalog();
 }
-
-void AppModel::notify(const QString &title, const QString &body)
-{
-    Log::info("notification: " + Log::outside((title + QStringLiteral(": ") + body).toStdString()));
-}
-
-void AppModel::evaluatePresence()
-{}
 
 } // namespace pomelet

@@ -3,6 +3,7 @@
 #include "app/controller/AppModel.h"
 #include "app/windows/DevWindows.h"
 #include "app/windows/MenuView.h"
+#include "app/windows/PetStudioView.h"
 #include "app/windows/SettingsView.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ AppShell::AppShell(AppModel &model, TrayShell::Tray tray, QObject *parent)
     : QObject(parent), m_model(model), m_taskbar(entryFor(model.showInDock())),
       m_tray([this] { return makeMenu(); }, tray)
 {
+    m_router.add(QStringLiteral("studio"), PetStudioView::windowFactory(m_model));
     connect(&m_tray, &TrayShell::studioRequested, this,
             [this] { openWindow(QStringLiteral("studio")); });
     connect(&m_tray, &TrayShell::settingsRequested, this,
@@ -95,11 +97,9 @@ void AppShell::openDevWindows()
     std::vector<DevWindows::Planned> planned =
         DevWindows::plan(variable(m_model, DevWindows::environmentKey),
                          screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt);
-    // The studio's content is not part of the program yet.
-    std::erase_if(planned, [](const DevWindows::Planned &window) {
-        return window.content == DevWindows::Content::Studio;
-    });
     m_devWindows = DevWindows::open(planned, [this](DevWindows::Content content) -> QWidget * {
+        if (content == DevWindows::Content::Studio)
+            return PetStudioView::makeWindow(m_model).release();
         if (content == DevWindows::Content::Settings)
             return new SettingsView(m_model);
         return makeMenu();

@@ -6,6 +6,7 @@
 #include "app/windows/MenuHeader.h"
 #include "app/windows/PairingView.h"
 #include "app/windows/PartnerControls.h"
+#include "app/windows/StickerPickerView.h"
 #include "app/windows/UpdateBanner.h"
 #include "app/windows/WaitingForPartnerView.h"
 
@@ -88,6 +89,8 @@ void MenuView::refreshState()
     m_state = state;
     delete m_block;
     m_block = nullptr;
+    delete m_waitingPicker;
+    m_waitingPicker = nullptr;
     switch (state) {
     case MenuState::Unpaired:
         m_block = new PairingView(m_model, this);
@@ -101,6 +104,16 @@ void MenuView::refreshState()
     }
     if (m_block)
         m_column->insertWidget(m_column->indexOf(m_errorBanner) + 1, m_block);
+    if (state == MenuState::Waiting) {
+        // Before a partner joins, a sticker chosen here plays on one's own pet.
+        m_waitingPicker = new QWidget(this);
+        auto *column = new QVBoxLayout(m_waitingPicker);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(m_column->spacing());
+        column->addWidget(divider(m_waitingPicker));
+        column->addWidget(new StickerPickerView(m_model, m_waitingPicker));
+        m_column->insertWidget(m_column->indexOf(m_block) + 1, m_waitingPicker);
+    }
 }
 
 } // namespace pomelet

@@ -62,6 +62,8 @@ private:
     ErrorBanner *m_errorBanner = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_block = nullptr;
+    // While waiting for a partner: a divider and the sticker picker below the block.
+    QWidget *m_waitingPicker = nullptr;
     MenuFooter *m_footer = nullptr;
     // The state whose block is shown; none before the first is built.
     std::optional<MenuState> m_state;

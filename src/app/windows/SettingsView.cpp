@@ -3,9 +3,11 @@
 #include "app/controller/AppModel.h"
 #include "app/controller/Updater.h"
 #include "app/overlay/Displays.h"
+#include "app/pets/DisplayText.h"
 #include "app/windows/AppStyle.h"
 #include "app/windows/DisplayChoices.h"
 #include "app/windows/ServerEntry.h"
+#include "app/windows/WrappingLabel.h"
 #include "core/net/ServerConfig.h"
 #include "core/records/SemVer.h"
 
@@ -103,7 +105,10 @@ QWidget *SettingsView::serverSection()
     connect(m_serverField, &QLineEdit::returnPressed, this, &SettingsView::saveServer);
     form->addRow(QStringLiteral("Server URL"), m_serverField);
 
-    m_serverError = caption(QString(), AppStyle::orange(), box);
+    // A refused text may be one long word: it wraps inside it rather than widen the window.
+    m_serverError = new WrappingLabel(box);
+    m_serverError->setFont(AppStyle::caption());
+    m_serverError->setColour(AppStyle::orange());
     m_serverError->setObjectName(QStringLiteral("serverError"));
     m_serverError->hide();
     form->addRow(m_serverError);
@@ -273,7 +278,7 @@ void SettingsView::saveServer()
 {
     const ServerEntry::Outcome outcome = ServerEntry::save(m_serverField->text());
     if (const auto *refused = std::get_if<ServerEntry::Refuse>(&outcome)) {
-        m_serverError->setText(refused->message);
+        m_serverError->setText(DisplayText::cut(refused->message, AppModel::bannerLimit));
         m_serverError->show();
         m_model.setErrorMessage(refused->message);
         return;

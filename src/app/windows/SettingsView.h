@@ -28,6 +28,7 @@ namespace pomelet {
 
 class AppModel;
 class ScreenSource;
+class WrappingLabel;
 
 class SettingsView : public QWidget
 {
@@ -71,7 +72,7 @@ private:
     QLineEdit *m_serverField = nullptr;
     QPushButton *m_saveButton = nullptr;
     QLabel *m_inUse = nullptr;
-    QLabel *m_serverError = nullptr;
+    WrappingLabel *m_serverError = nullptr;
     QLabel *m_overrideNote = nullptr;
     QLabel *m_newServerNote = nullptr;
     QCheckBox *m_showPet = nullptr;
