@@ -36,6 +36,9 @@ namespace {
 
 constexpr QSize screenSize{1280, 800};
 constexpr int menuWidth = 340;
+// The note field's row in the paired menu window.
+constexpr int noteFieldTop = 310;
+constexpr QPoint patButton{62, 67};
 
 // What one program drew: the columns of its overlay holding opaque pixels, split where a gap
 // of transparent columns lies between them.
@@ -290,6 +293,19 @@ protected:
         return most;
     }
 
+    // The opaque near-white pixels of an overlay: a speech bubble.
+    static int bubblePixels(const QImage &overlay)
+    {
+        int count = 0;
+        for (int y = 0; y < overlay.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(overlay.constScanLine(y));
+            for (int x = 0; x < overlay.width(); ++x)
+                count += qAlpha(line[x]) > 200 && qRed(line[x]) > 240 && qGreen(line[x]) > 240 &&
+                         qBlue(line[x]) > 240;
+        }
+        return count;
+    }
+
     // Waits until the overlay shows that kind's emote; the image that showed it.
     std::optional<QImage> waitForEmote(const Partner &p, const std::string &kind, int baseline,
                                        int timeoutMs = 5000)
@@ -387,6 +403,15 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         << "A shows " << a.pets().size() << " pets, B " << b.pets().size();
     QThread::msleep(300);
     shoot(QStringLiteral("03-paired"));
+    EXPECT_TRUE(a.display->grab()
+                    .copy(a.menu()->frame)
+                    .save(shots.filePath(QStringLiteral("03-a-menu.png"))));
+    // The menu window to the top of the screen, out of the band where the pets walk and take
+    // clicks.
+    ASSERT_NO_FATAL_FAILURE(xdotool(a, {QStringLiteral("windowmove"), QString::number(a.menu()->id),
+                                        QStringLiteral("470"), QStringLiteral("0")}));
+    ASSERT_TRUE(test::waitUntil([&] { return a.menu() && a.menu()->frame.top() == 0; }, 5000))
+        << "the menu window stayed at " << a.menu()->frame.top();
 
     // Presence: each side told the server it is active.
     ASSERT_TRUE(test::waitUntil([&] { return !framesOfKind(idA, "presence").empty(); }, 5000));
@@ -441,6 +466,52 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         shown->save(shots.filePath(QStringLiteral("05-a-sees-poke.png")));
     }
     shoot(QStringLiteral("06-after-pokes"));
+
+    // A types a note into its menu's note field and sends it with Return: a bubble on B.
+    {
+        int most = 0;
+        for (int i = 0; i < 10; ++i) {
+            most = std::max(most, bubblePixels(b.overlayImage()));
+            test::waitUntil([] { return false; }, 30);
+        }
+        const QRect menu = a.menu()->frame;
+        ASSERT_NO_FATAL_FAILURE(click(a, menu.topLeft() + QPoint(150, noteFieldTop)));
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool(a, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                        QStringLiteral("see you at lunch")}));
+        ASSERT_NO_FATAL_FAILURE(xdotool(a, {QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(test::waitUntil([&] { return !framesOfKind(idA, "note").empty(); }, 5000))
+            << "A sent no note";
+        EXPECT_EQ(framesOfKind(idA, "note").front().value("text", ""), "see you at lunch");
+        std::optional<QImage> shown;
+        test::waitUntil(
+            [&] {
+                const QImage image = b.overlayImage();
+                if (bubblePixels(image) >= most + 400)
+                    shown = image;
+                return shown.has_value();
+            },
+            5000);
+        ASSERT_TRUE(shown) << "B showed no bubble for A's note";
+        shown->save(shots.filePath(QStringLiteral("07-b-sees-note.png")));
+        shoot(QStringLiteral("07-note"));
+    }
+
+    // A's "Pat" button in the menu: the pink of 💕 on B.
+    {
+        const int baseline = emoteBaseline(b, "pat");
+        ASSERT_NO_FATAL_FAILURE(click(a, a.menu()->frame.topLeft() + patButton));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const std::vector<Json> pokes = framesOfKind(idA, "poke");
+                return !pokes.empty() && pokes.back().value("kind", "") == "pat";
+            },
+            5000))
+            << "the Pat button sent no pat";
+        const std::optional<QImage> shown = waitForEmote(b, "pat", baseline);
+        ASSERT_TRUE(shown) << "B showed no emote for A's pat";
+        shown->save(shots.filePath(QStringLiteral("08-b-sees-pat.png")));
+    }
 }
 
 #else
