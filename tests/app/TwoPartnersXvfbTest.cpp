@@ -39,6 +39,7 @@ constexpr int menuWidth = 340;
 // The note field's row in the paired menu window.
 constexpr int noteFieldTop = 310;
 constexpr QPoint patButton{62, 67};
+constexpr QPoint focus25Button{200, 360};
 
 // What one program drew: the columns of its overlay holding opaque pixels, split where a gap
 // of transparent columns lies between them.
@@ -511,6 +512,28 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         const std::optional<QImage> shown = waitForEmote(b, "pat", baseline);
         ASSERT_TRUE(shown) << "B showed no emote for A's pat";
         shown->save(shots.filePath(QStringLiteral("08-b-sees-pat.png")));
+    }
+
+    // A starts a 25-minute focus session from its menu: the timer reaches B and both sides
+    // report focusing.
+    {
+        ASSERT_NO_FATAL_FAILURE(click(a, a.menu()->frame.topLeft() + focus25Button));
+        ASSERT_TRUE(test::waitUntil([&] { return !framesOfKind(idA, "timer").empty(); }, 5000))
+            << "the 25 min button sent no timer";
+        const Json timer = framesOfKind(idA, "timer").front();
+        EXPECT_EQ(timer.value("action", ""), "start") << timer;
+        EXPECT_EQ(timer.value("duration", 0), 1500) << timer;
+        const auto focusing = [&](const std::string &id) {
+            for (const Json &presence : framesOfKind(id, "presence")) {
+                if (presence.dump().find("focusing") != std::string::npos)
+                    return true;
+            }
+            return false;
+        };
+        // The presence monitor looks every 10 s.
+        ASSERT_TRUE(test::waitUntil([&] { return focusing(idA) && focusing(idB); }, 25000))
+            << "not both focusing";
+        shoot(QStringLiteral("09-focus"));
     }
 }
 
