@@ -40,6 +40,8 @@ constexpr int menuWidth = 340;
 constexpr int noteFieldTop = 310;
 constexpr QPoint patButton{62, 67};
 constexpr QPoint focus25Button{200, 360};
+constexpr QPoint leaveRoomButton{66, 547};
+constexpr QPoint confirmLeaveButton{51, 118};
 
 // What one program drew: the columns of its overlay holding opaque pixels, split where a gap
 // of transparent columns lies between them.
@@ -390,7 +392,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
     shoot(QStringLiteral("02-a-waiting"));
 
     // B joins with the code: both online, each program shows two pets.
-    ASSERT_NO_FATAL_FAILURE(launch(b, code));
+    ASSERT_NO_FATAL_FAILURE(launch(b, code, QStringLiteral("settings")));
     ASSERT_TRUE(
         b.run->waitForLine("[pomelet] paired: room " + QByteArray::fromStdString(sessionA->roomID)))
         << b.run->log.toStdString();
@@ -534,6 +536,68 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         ASSERT_TRUE(test::waitUntil([&] { return focusing(idA) && focusing(idB); }, 25000))
             << "not both focusing";
         shoot(QStringLiteral("09-focus"));
+    }
+
+    // B leaves from its settings window ("Leave room…", then "Leave" in the confirmation): the
+    // server ends B's membership, A is told and shows its own pet alone again.
+    {
+        std::optional<test::XWindow> settings;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return (settings = b.window([](const test::XWindow &w) {
+                           return w.name == QStringLiteral("Pomelet dev: settings");
+                       }))
+                    .has_value();
+            },
+            5000));
+        EXPECT_TRUE(b.display->grab()
+                        .copy(settings->frame)
+                        .save(shots.filePath(QStringLiteral("10-b-settings.png"))));
+        const QPoint leave = settings->frame.topLeft() + leaveRoomButton;
+        // Not through a pet walking over the button.
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                for (const Blob &pet : b.pets()) {
+                    if (pet.left - 40 < leave.x() && leave.x() < pet.right + 40)
+                        return false;
+                }
+                return true;
+            },
+            15000));
+        ASSERT_NO_FATAL_FAILURE(click(b, leave));
+        std::optional<test::XWindow> confirm;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return (confirm = b.window([](const test::XWindow &w) {
+                           return w.name == QStringLiteral("Leave this room?");
+                       }))
+                    .has_value();
+            },
+            5000));
+        test::waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(b.display->grab()
+                        .copy(confirm->frame)
+                        .save(shots.filePath(QStringLiteral("11-b-confirm.png"))));
+        ASSERT_NO_FATAL_FAILURE(click(b, confirm->frame.topLeft() + confirmLeaveButton));
+
+        ASSERT_TRUE(test::waitUntil([&] { return !server.requestsTo("/api/leave").empty(); }, 5000))
+            << "B never asked to leave\n"
+            << b.run->log.toStdString();
+        const auto toldA = [&] {
+            for (const test::RecordedFrame &f : server.framesTo(idA)) {
+                if (f.direction == test::RecordedFrame::Direction::ToClient &&
+                    f.json().value("t", "") == "partner_left")
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(test::waitUntil(toldA, 5000)) << "A was not told";
+        ASSERT_TRUE(test::waitUntil([&] { return a.pets().size() == 1; }, 10000))
+            << "A still shows " << a.pets().size() << " pets";
+        ASSERT_TRUE(test::waitUntil([&] { return b.pets().size() == 1; }, 10000))
+            << "B still shows " << b.pets().size() << " pets";
+        test::waitUntil([] { return false; }, 300);
+        shoot(QStringLiteral("12-left"));
     }
 }
 
