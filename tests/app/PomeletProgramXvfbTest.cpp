@@ -34,7 +34,8 @@ std::string windowName(xcb_connection_t *c, xcb_window_t w)
     return name;
 }
 
-// A mapped top-level window titled "Pomelet", with its size.
+// The widest mapped top-level window titled "Pomelet" (the menu window has that title too), with
+// its size.
 std::optional<QSize> overlayWindow(xcb_connection_t *c, xcb_window_t root)
 {
     std::optional<QSize> found;
@@ -51,7 +52,7 @@ std::optional<QSize> overlayWindow(xcb_connection_t *c, xcb_window_t root)
             continue;
         xcb_get_geometry_reply_t *g =
             xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-        if (g)
+        if (g && (!found || g->width > found->width()))
             found = QSize(g->width, g->height);
         std::free(g);
     }
@@ -141,7 +142,9 @@ TEST_F(PomeletProgramXvfbTest, startsWithItsProfileShowsThePetsAndEndsOnTerminat
     std::optional<QSize> window;
     QElapsedTimer waited;
     waited.start();
-    while (!(window = overlayWindow(c, root)) && waited.elapsed() < 10000)
+    // Wider than the 340-pixel menu window.
+    while (!((window = overlayWindow(c, root)) && window->width() > 400) &&
+           waited.elapsed() < 10000)
         QThread::msleep(50);
     xcb_disconnect(c);
     ASSERT_TRUE(window) << "no overlay window";
