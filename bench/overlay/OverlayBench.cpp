@@ -1,8 +1,11 @@
-// Two walking pets on a 1920 × 1080 Xvfb screen with a compositor, for 30 s: the CPU time of
-// the overlay process and of the X server and compositor over the same window, the average
-// area repainted per frame, the resident memory, and then, with the pets hidden, whether any
-// timer still fires. Set POMELET_SCREENSHOT to a .png path to keep a picture of the desktop
-// (taken during the run with effects).
+// The pets on a 1920 × 1080 Xvfb screen with a compositor, for 30 s (POMELET_BENCH_SECONDS to
+// change it): two walking pets, one, two that stay in place, and two with the partner's
+// stickers, notes and hearts. Each gives the CPU time of the overlay process and of the X
+// server over the same window, how often the process slept and woke (voluntary context
+// switches of all its threads) against the frames that painted, the average area repainted
+// per frame, the window's area, the resident memory, and then, with the pets hidden, whether
+// any timer still fires. Set POMELET_SCREENSHOT to a .png path to keep a picture of the
+// desktop (taken during the run with effects).
 #include "support/XvfbServer.h"
 
 #include <QDir>
@@ -28,9 +31,15 @@ using namespace pomelet;
 
 namespace {
 
-constexpr double measured = 30; // seconds
-constexpr double settle = 1.5;  // start-up left out of the measurement
+constexpr double settle = 1.5; // start-up left out of the measurement
 constexpr double hidden = 5;
+
+double measuredSeconds()
+{
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("POMELET_BENCH_SECONDS").toDouble(&ok);
+    return ok && seconds > 5 ? seconds : 30;
+}
 
 // User plus system time of a process, in seconds.
 double cpuSeconds(qint64 pid)
@@ -45,6 +54,22 @@ double cpuSeconds(qint64 pid)
         return 0;
     const double ticks = double(sysconf(_SC_CLK_TCK));
     return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+}
+
+// Times any thread of the process went to sleep (and so was woken again).
+double voluntarySwitches(qint64 pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/status")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toDouble();
+    }
+    return total;
 }
 
 double residentMegabytes(qint64 pid)
@@ -131,8 +156,12 @@ void screenshot(xcb_connection_t *c, const QString &path)
     std::free(reply);
 }
 
-void walkingPets(benchmark::State &state, bool effects)
+enum class Pets { Two, One, TwoStill, TwoWithEffects };
+
+void pets(benchmark::State &state, Pets pets)
 {
+    const bool effects = pets == Pets::TwoWithEffects;
+    const double measured = measuredSeconds();
     for (auto _ : state) {
         test::XvfbServer xvfb(true);
         if (!xvfb.isRunning()) {
@@ -146,13 +175,12 @@ void walkingPets(benchmark::State &state, bool effects)
         driver.setProcessEnvironment(xvfb.environment());
         driver.setStandardErrorFile(QProcess::nullDevice());
         const double total = settle + measured + hidden + 1;
-        QStringList args{QStringLiteral("overlay"),
-                         QStringLiteral("--partner"),
-                         QStringLiteral("--walking"),
-                         QStringLiteral("--seconds"),
-                         QString::number(total),
-                         QStringLiteral("--hide-after"),
+        QStringList args{QStringLiteral("overlay"), QStringLiteral("--seconds"),
+                         QString::number(total), QStringLiteral("--hide-after"),
                          QString::number(settle + measured + 0.5)};
+        if (pets != Pets::One)
+            args << QStringLiteral("--partner");
+        args << (pets == Pets::TwoStill ? QStringLiteral("--still") : QStringLiteral("--walking"));
         if (!effects)
             args << QStringLiteral("--plain");
         driver.start(driverPath(), args);
@@ -164,6 +192,7 @@ void walkingPets(benchmark::State &state, bool effects)
         sleepFor(settle);
         const double cpu0 = cpuSeconds(pid);
         const double server0 = cpuSeconds(xvfb.serverPid());
+        const double switches0 = voluntarySwitches(pid);
         QElapsedTimer wall;
         wall.start();
         // The picture is taken while a sticker of the partner's is up.
@@ -175,6 +204,7 @@ void walkingPets(benchmark::State &state, bool effects)
         const double seconds = wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds(pid) - cpu0;
         const double server = cpuSeconds(xvfb.serverPid()) - server0;
+        const double switches = voluntarySwitches(pid) - switches0;
         const double rss = residentMegabytes(pid);
 
         sleepFor(1.5); // hidden by now
@@ -193,6 +223,9 @@ void walkingPets(benchmark::State &state, bool effects)
         state.counters["xserver_cpu_percent"] = 100 * server / seconds;
         state.counters["resident_MB"] = rss;
         state.counters["fps"] = frames / (settle + measured + 0.5);
+        state.counters["wakeups_per_s"] = switches / seconds;
+        state.counters["painted_frames_per_s"] =
+            stats.value(QStringLiteral("painted_frames")).toDouble() / (settle + measured + 0.5);
         state.counters["painted_px_per_frame"] =
             frames > 0 ? stats.value(QStringLiteral("painted_area")).toDouble() / frames : 0;
         state.counters["window_px"] = stats.value(QStringLiteral("window_area")).toDouble();
@@ -207,12 +240,19 @@ void walkingPets(benchmark::State &state, bool effects)
 
 } // namespace
 
-// Just the two pets walking; then with the partner's stickers, notes and hearts as well.
-BENCHMARK_CAPTURE(walkingPets, twoPets, false)
+BENCHMARK_CAPTURE(pets, twoWalking, Pets::Two)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(walkingPets, twoPetsWithEffects, true)
+BENCHMARK_CAPTURE(pets, oneWalking, Pets::One)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(pets, twoInPlace, Pets::TwoStill)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(pets, twoWithEffects, Pets::TwoWithEffects)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -3,6 +3,7 @@
 // launched around it; it runs until it is told to quit (SIGTERM, SIGINT, SIGHUP or a Quit
 // command), when the quit steps run from aboutToQuit.
 #include "app/controller/AppModel.h"
+#include "app/overlay/OverlayPlatform.h"
 #include "app/windows/AppShell.h"
 #include "app/windows/SingleInstance.h"
 #include "core/records/Profile.h"
@@ -68,10 +69,9 @@ std::vector<std::string> arguments(int argc, char **argv)
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    // The overlay places itself and shapes its input, which only X11 allows.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // X11 under Wayland (the overlay places itself and shapes its input), and window contents
+    // sent without shared memory, whose waits would wake the process twice a frame.
+    pomelet::OverlayPlatform::prepareProcess();
     const std::vector<std::string> commandLine = arguments(argc, argv);
     const std::map<std::string, std::string> environment = variables();
 

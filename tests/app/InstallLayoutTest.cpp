@@ -5,10 +5,11 @@
 
 #include "QtPrinters.h"
 
+#include "support/InstallIntoPrefix.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -27,13 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(prefix.isValid());
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"),
-                      {QStringLiteral("--install"), QStringLiteral(POMELET_BINARY_DIR),
-                       QStringLiteral("--prefix"), prefix.path()});
-        ASSERT_TRUE(install.waitForFinished(60000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pomelet::test::installInto(prefix.path()));
     }
 
     QString installed(const QString &relative) const { return prefix.filePath(relative); }

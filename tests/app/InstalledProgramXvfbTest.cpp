@@ -4,6 +4,8 @@
 #include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
+#include "support/InstallIntoPrefix.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,13 +27,7 @@ protected:
     {
         ASSERT_TRUE(xvfb.isRunning()) << xvfb.error().toStdString();
         ASSERT_TRUE(prefix.isValid());
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"),
-                      {QStringLiteral("--install"), QStringLiteral(POMELET_BINARY_DIR),
-                       QStringLiteral("--prefix"), prefix.path()});
-        ASSERT_TRUE(install.waitForFinished(60000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pomelet::test::installInto(prefix.path()));
     }
 
     // Runs the program until it has started, then terminates it; returns its log.

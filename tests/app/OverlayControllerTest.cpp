@@ -22,6 +22,9 @@ namespace {
 
 const QRect laptopFrame(0, 0, 1512, 982);
 const QRect laptopVisible(0, 25, 1512, 957);
+// The pets' window: the medium band (320), the 96-point pet (2×) and the effects' headroom
+// (300), at the bottom of the visible frame.
+const QRect laptopWindow(0, 266, 1512, 716);
 
 class OverlayControllerTest : public ::testing::Test
 {
@@ -87,20 +90,97 @@ TEST_F(OverlayControllerTest, showsOverTheVisibleFrameAndHidingStopsEveryTimer)
         EXPECT_EQ(capture.logLines().toStdString(),
                   "[pomelet] overlay: pet scale automatic → 2× on a 982pt screen\n");
     }
-    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    EXPECT_EQ(overlay.view().geometry(), laptopWindow);
+    EXPECT_EQ(overlay.targetFrame(), laptopVisible);
     EXPECT_TRUE(overlay.view().isVisible());
     EXPECT_FALSE(overlay.view().isPaused());
     EXPECT_TRUE(overlay.clickThrough().isTracking());
     EXPECT_TRUE(overlay.placement().isWatching());
     EXPECT_EQ(platform.marks, 1);
     EXPECT_TRUE(platform.input.isEmpty()); // click-through from the start
-    EXPECT_EQ(overlay.scene().size(), QSizeF(1512, 957));
+    EXPECT_EQ(overlay.scene().size(), QSizeF(1512, 716));
 
     overlay.setVisible(false);
     EXPECT_FALSE(overlay.view().isVisible());
     EXPECT_TRUE(overlay.view().isPaused());
     EXPECT_FALSE(overlay.clickThrough().isTracking());
     EXPECT_FALSE(overlay.placement().isWatching());
+}
+
+TEST_F(OverlayControllerTest, theWindowCoversTheBandThePetAndTheHeadroomAndTheWatchdogChecksIt)
+{
+    OverlayController overlay(environment());
+    overlay.setVisible(true);
+    EXPECT_EQ(overlay.view().geometry(), laptopWindow);
+    overlay.scene().setBand(RoamBand::Short); // 160 + 96 + 300
+    const QRect shortWindow(0, 426, 1512, 556);
+    EXPECT_EQ(overlay.view().geometry(), shortWindow);
+    EXPECT_EQ(overlay.scene().size(), QSizeF(1512, 556));
+    EXPECT_EQ(overlay.scene().pair().bandHeight(), 160);
+    overlay.scene().setBand(RoamBand::Tall); // 640 + 96 + 300 is more than there is
+    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    EXPECT_EQ(overlay.scene().pair().bandHeight(), 640);
+    overlay.scene().setBand(RoamBand::Short);
+
+    StandardErrorCapture capture;
+    platform.serverFrame = shortWindow;
+    watchdog();
+    platform.serverFrame = laptopWindow; // where the window stood for the medium band
+    watchdog();
+    EXPECT_EQ(capture.logLines().toStdString(),
+              "[pomelet] overlay: window server has the panel at (0.0, 266.0, 1512.0, 716.0), "
+              "expected (0.0, 426.0, 1512.0, 556.0); moving it back\n");
+    // The rain still covers the whole visible frame.
+    StickerShow rain;
+    rain.frames = {petOf(Qt::green).frames.at("idle").front()};
+    rain.size = QSizeF(64, 64);
+    rain.effect = StickerEffect::Rain;
+    overlay.showSticker(rain, PetSide::Mine);
+    ASSERT_TRUE(overlay.rainView());
+    EXPECT_EQ(overlay.rainView()->geometry(), laptopVisible);
+    overlay.setVisible(false);
+}
+
+// With the pets at the top of their band, what rises above them stays inside the window.
+TEST_F(OverlayControllerTest, stickersAndBubblesAtTheTopOfTheHeadroomAreDrawnWhole)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    overlay.setVisible(true);
+    PetScene &scene = overlay.scene();
+    scene.pair().setPosition({0.5, 1});
+    frames(overlay, 2);
+    ASSERT_EQ(scene.mine().root->position().y(), 320);
+    const double top = scene.size().height();
+    const auto inside = [&](const SceneNode::Ptr &node) {
+        const QRectF f = node->accumulatedFrame(); // y up: bottom() is the upper edge
+        return f.top() >= 0 && f.bottom() <= top;
+    };
+
+    scene.showBubble(QStringLiteral("a note long enough to need three lines in its bubble, "
+                                    "wrapped at two hundred and forty points"),
+                     PetSide::Mine, 6);
+    StickerShow sticker;
+    sticker.frames = {petOf(Qt::green).frames.at("idle").front()};
+    sticker.size = QSizeF(128, 128);
+    sticker.caption = QStringLiteral("with a caption");
+    sticker.effect = StickerEffect::Pop;
+    overlay.showSticker(sticker, PetSide::Mine);
+    const SceneNode::Ptr popped = scene.root().children().back();
+    sticker.effect = StickerEffect::Float;
+    overlay.showSticker(sticker, PetSide::Mine);
+    const SceneNode::Ptr floating = scene.root().children().back();
+    frames(overlay, 6); // the popped sticker at its largest
+    ASSERT_TRUE(scene.bubble());
+    EXPECT_GT(scene.bubble()->accumulatedFrame().height(), 60); // three lines
+    EXPECT_TRUE(inside(scene.bubble()));
+    EXPECT_TRUE(inside(popped));
+    // Above the bubble, not pushed down by the window's top.
+    EXPECT_GT(popped->accumulatedFrame().top(), scene.bubble()->accumulatedFrame().bottom());
+    frames(overlay, 88); // the floating sticker near the end of its rise, still showing
+    ASSERT_EQ(floating->scene(), &scene);
+    EXPECT_GT(floating->position().y(), 320 + 96 + 64 + 130);
+    EXPECT_TRUE(inside(floating));
 }
 
 TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
@@ -110,15 +190,17 @@ TEST_F(OverlayControllerTest, followsTheChosenDisplayAndFallsBackToTheMain)
     const QRect externalVisible(1512, 0, 1920, 1050);
     StandardErrorCapture capture;
     overlay.setDisplay(QStringLiteral("output:HDMI-1")); // not connected yet
-    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    EXPECT_EQ(overlay.view().geometry(), laptopWindow);
     EXPECT_EQ(overlay.displayUUID(), QStringLiteral("output:HDMI-1"));
     screens.entries.append(monitor("HDMI-1", QRect(1512, 0, 1920, 1080), externalVisible, false));
     screens.change();
-    EXPECT_EQ(overlay.view().geometry(), externalVisible);
-    overlay.setPetScale(PetScale::Large);
+    EXPECT_EQ(overlay.view().geometry(), QRect(1512, 334, 1920, 716));
+    overlay.setPetScale(PetScale::Large); // the 192-point pet needs a taller window
     EXPECT_EQ(overlay.scene().petScale(), 4);
+    EXPECT_EQ(overlay.view().geometry(), QRect(1512, 238, 1920, 812));
     EXPECT_EQ(capture.logLines().toStdString(),
-              "[pomelet] overlay: HDMI-1 (1512.0, 0.0, 1920.0, 1050.0)\n"
+              "[pomelet] overlay: HDMI-1 (1512.0, 334.0, 1920.0, 716.0)\n"
+              "[pomelet] overlay: HDMI-1 (1512.0, 238.0, 1920.0, 812.0)\n"
               "[pomelet] overlay: pet scale large → 4× on a 1080pt screen\n");
 }
 
@@ -135,7 +217,7 @@ TEST_F(OverlayControllerTest, takesClicksOnlyOverAPetAndSaysSoOncePerChange)
     EXPECT_TRUE(overlay.clickThrough().isTakingClicks());
     // The input shape is the pet's hit box in window points: 70 % of the width and 80 % of the
     // height of the 96-point pet (2×) standing at (756, 0), widened to whole points.
-    EXPECT_EQ(platform.input, QRegion(QRect(722, 880, 68, 77)));
+    EXPECT_EQ(platform.input, QRegion(QRect(722, 639, 68, 77)));
     platform.pointer.position = QPoint(5, 30);
     frames(overlay, 1);
     frames(overlay, 1);
@@ -158,7 +240,7 @@ TEST_F(OverlayControllerTest, aPressWhoseReleaseNeverCameIsCancelledAndHidingCan
     overlay.scene().mouseDown(p);
     frames(overlay, 1);
     EXPECT_TRUE(overlay.scene().hasPress());
-    EXPECT_EQ(platform.input, QRegion(QRect(0, 0, 1512, 957))); // all of it while pressed
+    EXPECT_EQ(platform.input, QRegion(QRect(0, 0, 1512, 716))); // all of it while pressed
     platform.pointer.leftButtonDown = false;                    // the grab went elsewhere
     frames(overlay, 1);
     EXPECT_TRUE(overlay.scene().hasPress()); // a release may still be queued
@@ -243,28 +325,32 @@ TEST_F(OverlayControllerTest, watchdogRepairsAMovedWindowButStopsFightingTheServ
     OverlayController overlay(environment());
     overlay.setVisible(true);
     StandardErrorCapture capture;
-    platform.serverFrame = QRect(0, 25, 1512, 957);
+    platform.serverFrame = QRect(0, 266, 1512, 716);
     watchdog();
-    platform.serverFrame = QRect(0, 26, 1512, 957); // moved by one point
+    platform.serverFrame = QRect(0, 267, 1512, 716); // moved by one point
     for (int i = 0; i < 6; ++i)
         watchdog();
-    platform.serverFrame = QRect(0, 25, 1512, 957); // the server agrees again
+    platform.serverFrame = QRect(0, 266, 1512, 716); // the server agrees again
     watchdog();
-    platform.serverFrame = QRect(0, 25, 1512, 958); // one point taller
+    platform.serverFrame = QRect(0, 266, 1512, 717); // one point taller
     watchdog();
-    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    platform.serverFrame = laptopVisible; // the whole visible frame is not where it belongs
+    watchdog();
+    EXPECT_EQ(overlay.view().geometry(), laptopWindow);
     overlay.setScreenLocked(true); // never raised over the lock screen
-    platform.serverFrame = QRect(40, 25, 1512, 957);
+    platform.serverFrame = QRect(40, 266, 1512, 716);
     watchdog();
-    const std::string moved = "[pomelet] overlay: window server has the panel at (0.0, 26.0, "
-                              "1512.0, 957.0), expected (0.0, 25.0, 1512.0, 957.0); moving it "
+    const std::string moved = "[pomelet] overlay: window server has the panel at (0.0, 267.0, "
+                              "1512.0, 716.0), expected (0.0, 266.0, 1512.0, 716.0); moving it "
                               "back\n";
     EXPECT_EQ(capture.logLines().toStdString(),
               moved + moved + moved +
-                  "[pomelet] overlay: window server keeps the panel at (0.0, 26.0, 1512.0, "
-                  "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n"
+                  "[pomelet] overlay: window server keeps the panel at (0.0, 267.0, 1512.0, "
+                  "716.0), expected (0.0, 266.0, 1512.0, 716.0); leaving it there\n"
+                  "[pomelet] overlay: window server has the panel at (0.0, 266.0, 1512.0, "
+                  "717.0), expected (0.0, 266.0, 1512.0, 716.0); moving it back\n"
                   "[pomelet] overlay: window server has the panel at (0.0, 25.0, 1512.0, "
-                  "958.0), expected (0.0, 25.0, 1512.0, 957.0); moving it back\n");
+                  "957.0), expected (0.0, 266.0, 1512.0, 716.0); moving it back\n");
 }
 
 TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNotRelaidOut)
@@ -274,15 +360,15 @@ TEST_F(OverlayControllerTest, aWindowMovedByOthersIsMovedBackButItsOwnMovesAreNo
     StandardErrorCapture capture;
     watchdog();                    // no server frame known: nothing happens
     overlay.view().move(100, 100); // someone else moved it
-    EXPECT_EQ(overlay.view().geometry(), laptopVisible);
+    EXPECT_EQ(overlay.view().geometry(), laptopWindow);
     for (int i = 0; i < 5; ++i)
         overlay.view().move(100 + i, 100);
     EXPECT_EQ(capture.logLines().toStdString(),
-              "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
-              "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
-              "[pomelet] overlay: eDP-1 (0.0, 25.0, 1512.0, 957.0)\n"
+              "[pomelet] overlay: eDP-1 (0.0, 266.0, 1512.0, 716.0)\n"
+              "[pomelet] overlay: eDP-1 (0.0, 266.0, 1512.0, 716.0)\n"
+              "[pomelet] overlay: eDP-1 (0.0, 266.0, 1512.0, 716.0)\n"
               "[pomelet] overlay: window server keeps the panel at (102.0, 100.0, 1512.0, "
-              "957.0), expected (0.0, 25.0, 1512.0, 957.0); leaving it there\n");
+              "716.0), expected (0.0, 266.0, 1512.0, 716.0); leaving it there\n");
 }
 
 TEST_F(OverlayControllerTest, withoutACompositorTheWindowIsCutToWhatIsDrawn)
@@ -294,7 +380,7 @@ TEST_F(OverlayControllerTest, withoutACompositorTheWindowIsCutToWhatIsDrawn)
     EXPECT_EQ(platform.drawn, QRegion()); // nothing shows before the first frame
     frames(overlay, 1);
     ASSERT_TRUE(platform.drawn);
-    EXPECT_TRUE(platform.drawn->contains(overMyPet(overlay) - QPoint(0, 25)));
+    EXPECT_TRUE(platform.drawn->contains(overMyPet(overlay) - laptopWindow.topLeft()));
     EXPECT_FALSE(platform.drawn->contains(QPoint(5, 5)));
 
     platform.compositor = true; // noticed on the watchdog's next round

@@ -227,7 +227,10 @@ TEST_F(OverlayWindowXvfbTest, overlayFloatsOverTheScreenAndTakesClicksOnlyOverTh
 
     const xcb_window_t overlay = overlayWindow();
     ASSERT_NE(overlay, 0u);
-    EXPECT_EQ(geometry(c, overlay), QRect(0, 0, 1920, 1080)); // the visible frame, no panels
+    // The lowest part of the visible frame (no panels): the medium band (320), the 96-point pet
+    // and the effects' headroom (300).
+    const QRect window = geometry(c, overlay);
+    EXPECT_EQ(window, QRect(0, 364, 1920, 716));
     const std::vector<uint32_t> states = property(c, overlay, "_NET_WM_STATE");
     for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
                               "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
@@ -239,7 +242,7 @@ TEST_F(OverlayWindowXvfbTest, overlayFloatsOverTheScreenAndTakesClicksOnlyOverTh
     EXPECT_TRUE(inputShapeBecomes(overlay, {}));
     // Over the pet the input shape is the pet's box, and a click is the pet's.
     pointerTo(box.center());
-    ASSERT_TRUE(inputShapeBecomes(overlay, {box}));
+    ASSERT_TRUE(inputShapeBecomes(overlay, {box.translated(-window.topLeft())}));
     click();
     EXPECT_TRUE(lineStarting(QStringLiteral("click mine"), 5000));
 

@@ -356,6 +356,26 @@ TEST(PetRendererTest, recolouredSheetsAreSharedAndEmptiedPastTheirBound)
     EXPECT_EQ(renderer.recolouredCount(), 1u);
 }
 
+TEST(PetRendererTest, releasedSheetsAreReadAgainForTheNextLook)
+{
+    PetFixture res;
+    res.write("pets/anims.json", smallTable);
+    res.writeSheet("pets/bases/b.png", everyCell({{{0, 0}, QColor(255, 0, 255)}}));
+    PetAssets assets(res.folder());
+    PetRenderer renderer(assets);
+    Recipe recipe = recipeWith("b");
+    const QImage before = renderer.compose(recipe).frames.at("idle")[0];
+    const qint64 rawKey = assets.sheet(LayerKind::Bases, "b")->cacheKey();
+    EXPECT_GT(renderer.recolouredCount(), 0u);
+    renderer.releaseSheets();
+    EXPECT_EQ(renderer.recolouredCount(), 0u);
+    EXPECT_NE(assets.sheet(LayerKind::Bases, "b")->cacheKey(), rawKey); // read from its file
+    // The composed look stays; another look is drawn from the sheets read anew.
+    EXPECT_EQ(renderer.compose(recipe).frames.at("idle")[0].cacheKey(), before.cacheKey());
+    recipe.palette.body = *RGBColor::fromHex("#102030");
+    EXPECT_EQ(renderer.compose(recipe).frames.at("idle")[0].pixelColor(0, 0), QColor(16, 32, 48));
+}
+
 TEST(PetRendererTest, thumbnailsDrawOneCellAndAreCached)
 {
     PetFixture res;

@@ -148,7 +148,8 @@ TEST_F(PomeletProgramXvfbTest, startsWithItsProfileShowsThePetsAndEndsOnTerminat
         QThread::msleep(50);
     xcb_disconnect(c);
     ASSERT_TRUE(window) << "no overlay window";
-    EXPECT_EQ(*window, QSize(1280, 800));
+    // The bottom strip of the screen: the medium band, the pet and the effects' headroom.
+    EXPECT_EQ(*window, QSize(1280, 716));
 
     endWith(SIGTERM);
 }

@@ -1,3 +1,4 @@
+#include "app/scene/BandedDraw.h"
 #include "app/scene/LabelNode.h"
 #include "app/scene/Scene.h"
 #include "app/scene/SpriteNode.h"
@@ -102,6 +103,66 @@ TEST(SceneGraphTest, scaledPixelArtStaysSharp)
                                       {6, 6, true},
                                       {11, 11, true}})
         EXPECT_EQ(image.pixelColor(x, y), QColor(white ? Qt::white : Qt::black)) << x << "," << y;
+}
+
+// A mirrored, scaled sprite is drawn as the mirror image of its texture, pixel for pixel, also
+// after its texture changed.
+TEST(SceneGraphTest, aMirroredScaledSpriteShowsItsTextureMirroredExactly)
+{
+    QImage pattern(5, 3, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            pattern.setPixelColor(x, y, QColor(40 * x, 80 * y, 200, x == 2 ? 0 : 255));
+    const auto drawn = [](const QImage &texture, bool mirrored) {
+        Scene scene(QSizeF(40, 20));
+        auto sprite = SpriteNode::create(QSizeF(15, 9));
+        sprite->setAnchorPoint({0.5, 0});
+        sprite->setTexture(SpriteNode::makeTexture(texture));
+        sprite->setPosition({20, 4});
+        if (mirrored)
+            sprite->setXScale(-1);
+        scene.addChild(sprite);
+        QImage first = scene.render();
+        sprite->setTexture(SpriteNode::makeTexture(texture.mirrored(false, true)));
+        return std::pair{first, scene.render()};
+    };
+    const auto [mirrored, mirroredChanged] = drawn(pattern, true);
+    const auto [plain, plainChanged] = drawn(pattern.mirrored(true, false), false);
+    EXPECT_EQ(mirrored, plain);
+    EXPECT_EQ(mirroredChanged, plainChanged);
+    EXPECT_NE(mirrored, mirroredChanged);
+    EXPECT_EQ(mirrored.pixelColor(14, 15), QColor(160, 160, 200)); // texture (4, 2) at the left
+}
+
+// Drawn in bands or at once, a tall image gives the same pixels: rotated, smoothed, faded, and
+// clipped to a region as a repaint is.
+TEST(SceneGraphTest, anImageDrawnInBandsMatchesOneDrawnAtOnce)
+{
+    QImage tall(30, 90, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixelColor(x, y, QColor(8 * x, (5 * y) % 256, 90, 120 + y));
+    const auto drawn = [&](bool banded) {
+        QImage image(260, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setClipRegion(QRegion(10, 5, 230, 280) - QRegion(100, 100, 20, 20));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(0.8);
+        painter.translate(130.5, 150.25);
+        painter.rotate(17);
+        painter.scale(2.5, -2.5);
+        const QRectF target(-15, -45, 30, 90);
+        if (banded)
+            drawImageInBands(painter, target, tall);
+        else
+            painter.drawImage(target, tall);
+        return image;
+    };
+    const QImage banded = drawn(true);
+    EXPECT_EQ(banded, drawn(false));
+    EXPECT_GT(banded.pixelColor(130, 150).alpha(), 0);
+    EXPECT_EQ(banded.pixelColor(110, 110).alpha(), 0); // the clip still holds
 }
 
 TEST(SceneGraphTest, sequencesGroupsAndRemovalFollowTheSceneClock)

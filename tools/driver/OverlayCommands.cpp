@@ -148,9 +148,7 @@ int runOverlay(const std::vector<std::string> &args)
         return 2;
     }
     const Options options = *parsed;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    OverlayPlatform::prepareProcess();
     int argc = 1;
     char name[] = "pomelet-driver";
     char *argv[] = {name, nullptr};
@@ -239,6 +237,7 @@ int runOverlay(const std::vector<std::string> &args)
             }
             Json stats = Json::object();
             stats["frames"] = shownFrames.frames;
+            stats["painted_frames"] = shownFrames.paintedFrames;
             stats["painted_area"] = shownFrames.paintedArea;
             stats["window_area"] = double(overlay.view().width()) * overlay.view().height();
             stats["mouse_ticks"] = shownTicks.mouseTicks;

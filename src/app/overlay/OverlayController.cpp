@@ -4,6 +4,8 @@
 #include "app/pets/PetAssets.h"
 #include "app/pets/PetRenderer.h"
 
+#include <cmath>
+
 namespace pomelet {
 
 // The temporary window of a sticker rain; the scene outlives its view.
@@ -24,7 +26,11 @@ OverlayController::Environment OverlayController::Environment::system()
             OverlayPlatform::system(),
             &SystemClock::shared(),
             AnyRandom::system(),
-            [](const Recipe &recipe) { return PetRenderer::shared().compose(recipe); },
+            [](const Recipe &recipe) {
+                ComposedPet pet = PetRenderer::shared().compose(recipe);
+                PetRenderer::shared().releaseSheets();
+                return pet;
+            },
             PetAssets::shared().anims()};
 }
 
@@ -42,7 +48,6 @@ OverlayController::OverlayController(Environment environment, QObject *parent)
             &OverlayController::pairPositionReleased);
     m_view = std::make_unique<SceneView>(*m_scene, *m_env.clock);
     prepareWindow(*m_view);
-    m_view->setGeometry(frame);
     followDrawnShape(*m_view);
 
     m_clickThrough = std::make_unique<ClickThrough>(*m_view, *m_scene, *m_env.platform.shape,
@@ -53,12 +58,17 @@ OverlayController::OverlayController(Environment environment, QObject *parent)
     }
     m_placement = std::make_unique<WindowPlacement>(*m_view, *m_env.screens, *m_env.platform.server,
                                                     *m_env.scheduler);
+    followContentHeight();
+    m_view->setGeometry(m_placement->targetFrame());
     connect(m_placement.get(), &WindowPlacement::laidOut, this,
-            [this](const QRect &target, double screenHeight) {
+            [this](const QRect &, double screenHeight) {
                 if (m_rain)
-                    m_rain->view->setGeometry(target);
+                    m_rain->view->setGeometry(m_placement->visibleFrame());
                 m_scene->setScale(m_petScale, screenHeight);
+                followContentHeight();
             });
+    connect(m_scene.get(), &PetScene::geometryChanged, this,
+            &OverlayController::followContentHeight);
     connect(m_placement.get(), &WindowPlacement::watchdogTicked, this,
             &OverlayController::followCompositor);
 }
@@ -88,6 +98,17 @@ void OverlayController::setPetScale(PetScale scale)
 {
     m_petScale = scale;
     m_scene->setScale(scale, m_placement->screenHeight());
+    followContentHeight();
+}
+
+void OverlayController::followContentHeight()
+{
+    // The scale the scene has, or will have once laid out on its screen: the window must not
+    // first take one height and then another.
+    const auto scale = static_cast<double>(
+        multiplier(m_petScale, m_placement->screenHeight(), PetScene::spriteHeight));
+    m_placement->setContentHeight(static_cast<int>(std::ceil(m_scene->reachAt(scale))) +
+                                  effectHeadroom);
 }
 
 void OverlayController::setVisible(bool visible)
@@ -185,7 +206,7 @@ SceneView *OverlayController::rainView() const
 
 void OverlayController::startRain(const StickerShow &show)
 {
-    const QRect target = m_placement->targetFrame();
+    const QRect target = m_placement->visibleFrame();
     endRain();
     auto *layer = new RainLayer(QSizeF(target.size()), show, *m_env.clock, m_env.random);
     layer->setParent(this);

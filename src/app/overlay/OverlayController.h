@@ -71,7 +71,10 @@ public:
     const ClickThrough &clickThrough() const { return *m_clickThrough; }
 
     // The visible frame of the chosen display, or 1440 × 900 at the origin without a screen.
-    QRect targetFrame() const { return m_placement->targetFrame(); }
+    QRect targetFrame() const { return m_placement->visibleFrame(); }
+    // Room above the pets' reach for what rises over them: a popped sticker with its caption
+    // above a bubble of a few lines, a floating sticker at the end of its rise, emotes, hearts.
+    static constexpr int effectHeadroom = 300;
 
     struct Stats
     {
@@ -92,6 +95,8 @@ private:
     void startRain(const StickerShow &show);
     void endRain();
     void followCompositor();
+    // The pets' window covers only the band, the taller pet and the headroom.
+    void followContentHeight();
     void followDrawnShape(SceneView &view);
     void prepareWindow(SceneView &view);
 

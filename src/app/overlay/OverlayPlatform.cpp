@@ -35,6 +35,15 @@ public:
 
 } // namespace
 
+void OverlayPlatform::prepareProcess()
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 OverlayPlatform OverlayPlatform::system()
 {
     if (X11OverlayPlatform *x11 = X11OverlayPlatform::instance())

@@ -57,6 +57,13 @@ struct OverlayPlatform
     PointerSource *pointer;
 
     static OverlayPlatform system();
+    // Before the application object exists: X11 also under Wayland (the overlay must place and
+    // shape its window), and window contents sent to the X server in the request rather than
+    // through shared memory. Qt waits for the server to finish reading shared memory before it
+    // paints over an area sent before, which costs two wake-ups on every frame in which a pet
+    // moves; a copy of the few thousand pixels that changed costs less. Settings made in the
+    // environment beforehand win.
+    static void prepareProcess();
 };
 
 } // namespace pomelet

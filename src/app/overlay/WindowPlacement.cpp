@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -65,10 +66,33 @@ std::optional<ScreenEntry> WindowPlacement::targetScreen() const
     return Displays::screen(m_displayUUID, m_screens);
 }
 
-QRect WindowPlacement::targetFrame() const
+QRect WindowPlacement::visibleFrame() const
 {
     const std::optional<ScreenEntry> screen = targetScreen();
     return screen ? screen->availableGeometry : fallbackFrame;
+}
+
+QRect WindowPlacement::windowFrameIn(const QRect &visible) const
+{
+    if (!m_contentHeight || *m_contentHeight >= visible.height())
+        return visible;
+    const int height = std::max(*m_contentHeight, 1);
+    return {visible.left(), visible.bottom() + 1 - height, visible.width(), height};
+}
+
+QRect WindowPlacement::targetFrame() const
+{
+    return windowFrameIn(visibleFrame());
+}
+
+void WindowPlacement::setContentHeight(std::optional<int> height)
+{
+    if (height == m_contentHeight)
+        return;
+    const QRect before = targetFrame();
+    m_contentHeight = height;
+    if (targetFrame() != before)
+        layout(Relayout::Fresh);
 }
 
 double WindowPlacement::screenHeight() const
@@ -139,7 +163,7 @@ bool WindowPlacement::mayRepair(const QRect &actual, const QRect &target)
 void WindowPlacement::layout(Relayout kind)
 {
     const std::optional<ScreenEntry> screen = targetScreen();
-    const QRect target = screen ? screen->availableGeometry : fallbackFrame;
+    const QRect target = windowFrameIn(screen ? screen->availableGeometry : fallbackFrame);
     const QRect current = m_window.geometry();
     const bool fresh = kind == Relayout::Fresh;
     if (fresh)

@@ -1,7 +1,8 @@
-// Keeps the overlay window over the visible frame of the chosen display: it lays the window
-// out when the display setting or the screens change, moves it back when someone else moves
-// it, and while shown checks every two seconds (on the scheduler) where the window server really
-// has it. Both repairs give up after a few corrections in a row that the server undoes, so that the
+// Keeps the overlay window over the visible frame of the chosen display, or over its lowest
+// part when what the window shows needs less height: it lays the window out when the display
+// setting, the screens or that height change, moves it back when someone else moves it, and
+// while shown checks every two seconds (on the scheduler) where the window server really has
+// it. Both repairs give up after a few corrections in a row that the server undoes, so that the
 // overlay never fights a window manager. Raises the window unless the screen is locked.
 // Main thread only.
 #pragma once
@@ -54,7 +55,12 @@ public:
     // Raises the window unless the screen is locked.
     void raise();
 
+    // The height the window's content needs, in points; none: the whole visible frame. A
+    // change lays the window out anew.
+    void setContentHeight(std::optional<int> height);
     // The visible frame of the target screen, or 1440 × 900 at the origin without a screen.
+    QRect visibleFrame() const;
+    // Where the window belongs: the lowest content height of the visible frame.
     QRect targetFrame() const;
     // The full height of the target screen (900 without one).
     double screenHeight() const;
@@ -74,6 +80,7 @@ private:
     void layout(Relayout kind);
     // The chosen display, if connected, else the main one.
     std::optional<ScreenEntry> targetScreen() const;
+    QRect windowFrameIn(const QRect &visible) const;
     void checkServerFrame();
     void applyGeometry(const QRect &frame);
     bool mayRepair(const QRect &actual, const QRect &target);
@@ -85,6 +92,7 @@ private:
     Scheduler &m_scheduler;
     Scheduler::Handle m_watchdog = Scheduler::noHandle;
     std::optional<QString> m_displayUUID;
+    std::optional<int> m_contentHeight;
     bool m_shown = false;
     bool m_screenLocked = false;
     bool m_applyingGeometry = false;

@@ -48,14 +48,24 @@ X11OverlayPlatform *X11OverlayPlatform::instance()
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!app || !app->connection() || !app->display())
             return nullptr;
-        return new X11OverlayPlatform(app->connection(), DefaultScreen(app->display()));
+        auto *display = static_cast<Display *>(app->display());
+        return new X11OverlayPlatform(app->connection(), DefaultScreen(display),
+                                      DisplayString(display));
     }();
     return backend;
 }
 
-X11OverlayPlatform::X11OverlayPlatform(xcb_connection_t *connection, int screen)
-    : m_connection(connection)
+X11OverlayPlatform::X11OverlayPlatform(xcb_connection_t *connection, int screen,
+                                       const char *displayName)
+    : m_connection(connection), m_queries(connection)
 {
+    xcb_connection_t *own = xcb_connect(displayName, nullptr);
+    if (own && !xcb_connection_has_error(own)) {
+        m_queries = own;
+        m_ownQueries = true;
+    } else if (own) {
+        xcb_disconnect(own);
+    }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screen && it.rem; ++i)
         xcb_screen_next(&it);
@@ -69,11 +79,17 @@ X11OverlayPlatform::X11OverlayPlatform(xcb_connection_t *connection, int screen)
     std::free(version);
 }
 
+X11OverlayPlatform::~X11OverlayPlatform()
+{
+    if (m_ownQueries)
+        xcb_disconnect(m_queries);
+}
+
 std::uint32_t X11OverlayPlatform::atom(const char *name) const
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        m_connection,
-        xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        m_queries, xcb_intern_atom(m_queries, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
     const std::uint32_t a = reply ? reply->atom : 0;
     std::free(reply);
     return a;
@@ -116,7 +132,7 @@ bool X11OverlayPlatform::compositorRunning()
     if (!m_compositorSelection)
         return false;
     xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_compositorSelection), nullptr);
+        m_queries, xcb_get_selection_owner(m_queries, m_compositorSelection), nullptr);
     const bool running = reply && reply->owner != XCB_NONE;
     std::free(reply);
     return running;
@@ -127,10 +143,13 @@ std::optional<QRect> X11OverlayPlatform::frameOf(QWidget &window)
     if (!window.internalWinId() || !m_root)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr);
-    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
-        m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr);
+    // Both questions go out before either answer is waited for: one round trip.
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(m_queries, id);
+    const xcb_translate_coordinates_cookie_t originAsked =
+        xcb_translate_coordinates(m_queries, id, m_root, 0, 0);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_queries, geometryAsked, nullptr);
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(m_queries, originAsked, nullptr);
     std::optional<QRect> frame;
     if (geometry && origin) {
         const double ratio = ratioOf(window);
@@ -162,13 +181,13 @@ PointerState X11OverlayPlatform::state()
     // Asked 30 times a second: waiting for the server's answer would wake the process three
     // or four times per frame. The answer to the previous frame's question is read without
     // waiting and the next question goes out, so the state is at most one frame old. Only the
-    // very first answer is waited for.
+    // very first answer is waited for. On the own connection the answer waits in the socket
+    // until this reads it; on Qt's, Qt's event thread wakes to take it in.
     void *reply = nullptr;
     xcb_generic_error_t *error = nullptr;
     if (!m_pointerRequest) {
-        reply =
-            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), &error);
-    } else if (!xcb_poll_for_reply(m_connection, *m_pointerRequest, &reply, &error)) {
+        reply = xcb_query_pointer_reply(m_queries, xcb_query_pointer(m_queries, m_root), &error);
+    } else if (!xcb_poll_for_reply(m_queries, *m_pointerRequest, &reply, &error)) {
         return m_pointer; // not here yet: keep the last state and the question
     }
     if (auto *pointer = static_cast<xcb_query_pointer_reply_t *>(reply)) {
@@ -178,8 +197,8 @@ PointerState X11OverlayPlatform::state()
     }
     std::free(reply);
     std::free(error);
-    m_pointerRequest = xcb_query_pointer(m_connection, m_root).sequence;
-    xcb_flush(m_connection);
+    m_pointerRequest = xcb_query_pointer(m_queries, m_root).sequence;
+    xcb_flush(m_queries);
     return m_pointer;
 }
 

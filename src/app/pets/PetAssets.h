@@ -39,6 +39,8 @@ public:
     BaseMeta baseMeta(const std::string &id);
     // pets/<kind>/<id>.png as straight-alpha RGBA8888, or none. Misses are remembered too.
     std::optional<QImage> sheet(LayerKind kind, const std::string &id);
+    // Drops the loaded sheets (a few megabytes); the next request reads its file again.
+    void releaseSheets() { m_rawSheets.clear(); }
 
     // Whether an id may become a file name: one path component of ASCII letters, digits, ".",
     // "_" and "-", neither "." nor containing "..".

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace pomelet {
 
@@ -107,6 +108,14 @@ std::optional<QImage> PetRenderer::makeContext(std::int64_t width, std::int64_t 
         return std::nullopt;
     image.fill(Qt::transparent);
     return image;
+}
+
+void PetRenderer::releaseSheets()
+{
+    m_recoloured.clear();
+    m_assets.releaseSheets();
+    // Freed sheets sit in the heap's middle; without a trim the process would keep them.
+    malloc_trim(0);
 }
 
 std::optional<QImage> PetRenderer::recolouredSheet(LayerKind kind, const std::string &id,

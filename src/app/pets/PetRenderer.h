@@ -48,6 +48,10 @@ public:
     static constexpr std::size_t recolouredLimit = 160;
     static constexpr std::size_t thumbnailLimit = 400;
 
+    // Drops the recoloured sheets and the assets' raw ones, which only a composition of another
+    // look needs: a pet on screen all day keeps just its composed frames.
+    void releaseSheets();
+
     std::size_t composedCount() const { return m_composed.size(); }
     std::size_t recolouredCount() const { return m_recoloured.size(); }
     std::size_t thumbnailCount() const { return m_thumbnails.size(); }

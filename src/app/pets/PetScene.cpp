@@ -9,7 +9,6 @@ namespace pomelet {
 
 namespace {
 
-constexpr double spriteHeight = 48;
 constexpr double dragThreshold = 3;
 
 std::string wholeNumber(double value)
@@ -107,6 +106,13 @@ void PetScene::updateGeometry()
     const double maxX = std::max(halfWidth, size().width() - halfWidth);
     m_mine.brain.setBounds(halfWidth, maxX);
     m_theirs.brain.setBounds(halfWidth, maxX);
+    Q_EMIT geometryChanged();
+}
+
+double PetScene::reachAt(double scale) const
+{
+    return points(m_band) +
+           std::max(m_mine.frameSize().height(), m_theirs.frameSize().height()) * scale;
 }
 
 void PetScene::update(TimePoint now)

@@ -58,6 +58,9 @@ public:
     PetNode &node(PetSide side);
 
     void updateGeometry();
+    // The height the pets can reach at a given scale: the band plus the taller pet.
+    double reachAt(double scale) const;
+    static constexpr double spriteHeight = 48; // the sprite height the scale is computed for
 
     // Whether the overlay should take a click at a scene point.
     bool isInteractive(QPointF point) const;
@@ -93,6 +96,8 @@ Q_SIGNALS:
     void ownPetClicked();
     // The pair brain released a position to share with the partner.
     void pairPositionReleased(const pomelet::PairPosition &position);
+    // After every geometry update: the band, the pets' sizes or the scene's size changed.
+    void geometryChanged();
 
 protected:
     void update(TimePoint now) override;

@@ -1,5 +1,7 @@
 #include "app/scene/LabelNode.h"
 
+#include "app/scene/BandedDraw.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QTextLayout>
@@ -88,7 +90,7 @@ void LabelNode::draw(QPainter &painter) const
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(QTransform(1, 0, 0, -1, m_bounds.left(), m_bounds.bottom()), true);
-    painter.drawImage(QRectF(0, 0, m_bounds.width(), m_bounds.height()), m_image);
+    drawImageInBands(painter, QRectF(0, 0, m_bounds.width(), m_bounds.height()), m_image);
 }
 
 } // namespace pomelet

@@ -64,8 +64,10 @@ void SceneView::stepFrame()
         const QRegion dirty = m_scene.prepareFrame();
         ++m_stats.frames;
         m_stats.paintedArea += areaOf(dirty);
-        if (!dirty.isEmpty())
+        if (!dirty.isEmpty()) {
+            ++m_stats.paintedFrames;
             update(dirty);
+        }
         Q_EMIT frameStepped(dirty);
     } catch (const std::exception &e) {
         Log::error(std::string("overlay: frame failed: ") + e.what());
@@ -74,11 +76,8 @@ void SceneView::stepFrame()
 
 void SceneView::paintEvent(QPaintEvent *event)
 {
+    // The backing store of a translucent window clears the region to transparent before this.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : event->region())
-        painter.fillRect(r, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_scene.paint(painter, event->region());
 }
 

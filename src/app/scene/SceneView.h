@@ -34,7 +34,8 @@ public:
     struct Stats
     {
         std::uint64_t frames = 0;
-        double paintedArea = 0; // device points repainted, summed over frames
+        std::uint64_t paintedFrames = 0; // frames whose changed area was not empty
+        double paintedArea = 0;          // device points repainted, summed over frames
     };
     const Stats &stats() const { return m_stats; }
 

@@ -1,5 +1,7 @@
 #include "app/scene/SpriteNode.h"
 
+#include "app/scene/BandedDraw.h"
+
 #include <QPainter>
 
 namespace pomelet {
@@ -48,7 +50,24 @@ void SpriteNode::draw(QPainter &painter) const
     const QRectF r = contentRect();
     // Image rows run downwards; the scene's y runs upwards.
     painter.setTransform(QTransform(1, 0, 0, -1, r.left(), r.bottom()), true);
-    painter.drawImage(QRectF(0, 0, r.width(), r.height()), m_texture);
+    const QTransform &device = painter.transform();
+    if (device.type() <= QTransform::TxScale && device.m11() < 0) {
+        // Qt's fast path for scaled images takes no mirrored one; the general path costs
+        // twenty times more. A mirrored copy drawn mirrored back gives the same pixels.
+        painter.setTransform(QTransform(-1, 0, 0, 1, r.width(), 0), true);
+        drawImageInBands(painter, QRectF(0, 0, r.width(), r.height()), mirroredTexture());
+        return;
+    }
+    drawImageInBands(painter, QRectF(0, 0, r.width(), r.height()), m_texture);
+}
+
+const QImage &SpriteNode::mirroredTexture() const
+{
+    if (m_mirroredKey != m_texture.cacheKey()) {
+        m_mirrored = m_texture.mirrored(true, false);
+        m_mirroredKey = m_texture.cacheKey();
+    }
+    return m_mirrored;
 }
 
 } // namespace pomelet

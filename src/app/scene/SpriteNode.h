@@ -35,7 +35,12 @@ public:
     void draw(QPainter &painter) const override;
 
 private:
+    // The texture mirrored left to right, kept while the texture stays.
+    const QImage &mirroredTexture() const;
+
     QImage m_texture;
+    mutable QImage m_mirrored;
+    mutable qint64 m_mirroredKey = 0;
     QSizeF m_size;
     QPointF m_anchor{0.5, 0.5};
 };
