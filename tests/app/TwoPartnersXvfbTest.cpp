@@ -152,7 +152,9 @@ struct Partner
     std::optional<test::XWindow> overlay() const
     {
         return window([](const test::XWindow &w) {
-            return w.name == QStringLiteral("Pomelet") && w.frame.size() == screenSize;
+            // As wide as the screen and standing on its bottom, as tall as the pets need.
+            return w.name == QStringLiteral("Pomelet") && w.frame.width() == screenSize.width() &&
+                   w.frame.bottom() == screenSize.height() - 1 && w.frame.height() > 100;
         });
     }
     std::optional<test::XWindow> menu() const
@@ -161,10 +163,21 @@ struct Partner
             return w.name == QStringLiteral("Pomelet") && w.frame.width() == menuWidth;
         });
     }
+    // The overlay's pixels placed where they show, on a transparent screen-sized image.
     QImage overlayImage() const
     {
         const std::optional<test::XWindow> w = overlay();
-        return w ? display->grabWindow(w->id) : QImage();
+        if (!w)
+            return {};
+        const QImage own = display->grabWindow(w->id);
+        if (own.isNull())
+            return {};
+        QImage screen(screenSize, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::transparent);
+        QPainter painter(&screen);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(w->frame.topLeft(), own);
+        return screen;
     }
     // The pets in the bottom band of the overlay, left to right; two pets side by side in one
     // blob (cuddling) are cut in its middle once one pet's width is known.
