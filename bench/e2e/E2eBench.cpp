@@ -10,7 +10,7 @@
 #include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -228,7 +228,14 @@ void pokeUntilTheOtherPetReacts(benchmark::State &state)
         std::optional<double> seen;
         for (int attempt = 0; attempt < 4 && !seen; ++attempt) {
             test::waitUntil([] { return false; }, 1300); // the last emote fades
-            const std::vector<QRect> found = pets(pair.overlay(0));
+            std::vector<QRect> found = pets(pair.overlay(0));
+            // Cuddling pets touch: one run twice a pet's width, cut in its middle.
+            if (found.size() == 1 && found[0].width() > 110) {
+                const QRect both = found[0];
+                found = {QRect(both.left(), both.top(), both.width() / 2, both.height()),
+                         QRect(both.left() + both.width() / 2, both.top(), both.width() / 2,
+                               both.height())};
+            }
             if (found.size() != 2)
                 continue;
             const QRect target = found[std::size_t(attempt % 2)];
@@ -297,5 +304,5 @@ BENCHMARK(idleTogether)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks<QApplication>(argc, argv);
+    return runQtBenchmarks<QCoreApplication>(argc, argv);
 }
