@@ -56,6 +56,11 @@ void collect(xcb_connection_t *c, xcb_window_t root, xcb_window_t parent, std::v
         if (name.isEmpty())
             name = property(c, w, XCB_ATOM_WM_NAME);
         window.name = QString::fromUtf8(name);
+        auto pid = reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4)
+            window.pid = *static_cast<const std::uint32_t *>(xcb_get_property_value(pid.get()));
         const QByteArray klass = property(c, w, XCB_ATOM_WM_CLASS);
         const qsizetype split = klass.indexOf('\0');
         if (split >= 0)
@@ -74,9 +79,17 @@ void collect(xcb_connection_t *c, xcb_window_t root, xcb_window_t parent, std::v
 
 XDisplay::XDisplay(const QString &display)
 {
-    m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(m_connection) == 0)
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    m_connection = xcb_connect(display.toLocal8Bit().constData(), &m_screen);
+    if (xcb_connection_has_error(m_connection) == 0 && screen())
+        m_root = screen()->root;
+}
+
+const xcb_screen_t *XDisplay::screen() const
+{
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < m_screen && roots.rem > 0; ++i)
+        xcb_screen_next(&roots);
+    return roots.rem > 0 ? roots.data : nullptr;
 }
 
 XDisplay::~XDisplay()
@@ -121,7 +134,7 @@ QImage XDisplay::grab() const
 {
     if (!isOpen())
         return {};
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const xcb_screen_t *screen = this->screen();
     auto image = reply(
         xcb_get_image_reply(m_connection,
                             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0,
@@ -135,6 +148,28 @@ QImage XDisplay::grab() const
     if (length < width * height * 4)
         return {};
     QImage bytes(xcb_get_image_data(image.get()), width, height, width * 4, QImage::Format_RGB32);
+    return bytes.copy();
+}
+
+QImage XDisplay::grabWindow(std::uint32_t window) const
+{
+    if (!isOpen())
+        return {};
+    auto geometry = reply(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    if (!geometry || geometry->depth != 32)
+        return {};
+    auto image =
+        reply(xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                0, geometry->width, geometry->height, ~0u),
+                                  nullptr));
+    const int width = geometry->width;
+    const int height = geometry->height;
+    if (!image || xcb_get_image_data_length(image.get()) < width * height * 4)
+        return {};
+    QImage bytes(xcb_get_image_data(image.get()), width, height, width * 4,
+                 QImage::Format_ARGB32_Premultiplied);
     return bytes.copy();
 }
 

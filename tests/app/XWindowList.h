@@ -1,6 +1,6 @@
 // What a private X server shows, for the tests that run the program on one: every window of
 // the tree under the root with its name, class, frame in root coordinates and map state, a
-// grab of the whole screen, and the owner check of a selection (the tray's).
+// grab of the whole screen or of one window, and the owner check of a selection (the tray's).
 #pragma once
 
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <vector>
 
 struct xcb_connection_t;
+struct xcb_screen_t;
 
 namespace pomelet::test {
 
@@ -24,6 +25,7 @@ struct XWindow
     QRect frame;       // in root coordinates
     bool viewable = false;
     bool overrideRedirect = false;
+    std::uint32_t pid = 0; // _NET_WM_PID, 0 without
 };
 
 class XDisplay
@@ -42,10 +44,15 @@ public:
     bool hasSelectionOwner(const char *selection) const;
     // The root window's pixels.
     QImage grab() const;
+    // A 32-bit window's own pixels with their alpha (under a compositor, what it drew).
+    QImage grabWindow(std::uint32_t window) const;
 
 private:
+    const xcb_screen_t *screen() const;
+
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;
+    int m_screen = 0;
 };
 
 } // namespace pomelet::test

@@ -25,7 +25,8 @@ void stop(std::unique_ptr<QProcess> &process)
 }
 
 // Whether a compositor owns the screen's compositing selection within the timeout.
-bool compositorTookSelection(const QString &display, const QProcess &compositor, int timeoutMs)
+bool compositorTookSelection(const QString &display, int screen, const QProcess &compositor,
+                             int timeoutMs)
 {
     const QByteArray name = display.toLocal8Bit();
     xcb_connection_t *c = xcb_connect(name.constData(), nullptr);
@@ -33,9 +34,9 @@ bool compositorTookSelection(const QString &display, const QProcess &compositor,
         xcb_disconnect(c);
         return false;
     }
-    const char *atomName = "_NET_WM_CM_S0";
+    const QByteArray atomName = "_NET_WM_CM_S" + QByteArray::number(screen);
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(atomName)), atomName), nullptr);
+        c, xcb_intern_atom(c, 0, uint16_t(atomName.size()), atomName.constData()), nullptr);
     bool owned = false;
     QElapsedTimer waited;
     waited.start();
@@ -55,17 +56,18 @@ bool compositorTookSelection(const QString &display, const QProcess &compositor,
 
 } // namespace
 
-XvfbServer::XvfbServer(bool compositor, QSize size)
+XvfbServer::XvfbServer(bool compositor, QSize size, int screens)
 {
     // Xvfb picks a free display itself and writes its number to the pipe, so tests running at
     // the same time never race for one.
     auto server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1")};
+    for (int screen = 0; screen < screens; ++screen)
+        arguments << QStringLiteral("-screen") << QString::number(screen)
+                  << QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
+    arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+    server->start(QStringLiteral("Xvfb"), arguments);
     if (!server->waitForStarted(5000)) {
         m_error = QStringLiteral("Xvfb does not start: ") + server->errorString();
         return;
@@ -87,18 +89,23 @@ XvfbServer::XvfbServer(bool compositor, QSize size)
     }
     m_server = std::move(server);
     m_number = number;
-    if (compositor) {
-        m_compositor = std::make_unique<QProcess>();
-        m_compositor->setProcessEnvironment(environment());
-        m_compositor->setStandardOutputFile(QProcess::nullDevice());
-        m_compositor->setStandardErrorFile(QProcess::nullDevice());
-        m_compositor->start(QStringLiteral("xcompmgr"), {});
-        if (!m_compositor->waitForStarted(5000))
+    for (int screen = 0; compositor && screen < screens; ++screen) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment(screen));
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(QStringLiteral("xcompmgr"), {});
+        if (!process->waitForStarted(5000))
             m_error = QStringLiteral("xcompmgr does not start");
-        else if (!compositorTookSelection(display(), *m_compositor, 10000))
-            m_error = QStringLiteral("xcompmgr never took the _NET_WM_CM_S0 selection");
+        else if (!compositorTookSelection(display(screen), screen, *process, 10000))
+            m_error =
+                QStringLiteral("xcompmgr never took the _NET_WM_CM_S%1 selection").arg(screen);
+        m_compositors.push_back(std::move(process));
         if (!m_error.isEmpty()) {
-            stop(m_compositor);
+            while (!m_compositors.empty()) {
+                stop(m_compositors.back());
+                m_compositors.pop_back();
+            }
             stop(m_server);
             m_number = -1;
             return;
@@ -108,14 +115,22 @@ XvfbServer::XvfbServer(bool compositor, QSize size)
 
 XvfbServer::~XvfbServer()
 {
-    stop(m_compositor);
+    for (std::unique_ptr<QProcess> &process : m_compositors)
+        stop(process);
     stop(m_server);
 }
 
 QProcessEnvironment XvfbServer::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = environment(0);
     env.insert(QStringLiteral("DISPLAY"), display());
+    return env;
+}
+
+QProcessEnvironment XvfbServer::environment(int screen) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display(screen));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
