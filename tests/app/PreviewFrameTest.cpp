@@ -11,7 +11,7 @@ using namespace pomelet;
 
 namespace {
 
-AnimSpec spec(std::int64_t frames, double fps, bool loop)
+AnimSpec anim(std::int64_t frames, double fps, bool loop)
 {
     AnimSpec s;
     s.name = "test";
@@ -29,12 +29,12 @@ TEST(PreviewFrame, indexFollowsTheAnimationsTiming)
     struct Case
     {
         const char *what;
-        AnimSpec spec;
+        AnimSpec anim;
         double elapsed;
         std::int64_t index;
     };
-    const AnimSpec oneShot = spec(6, 10, false); // cycle 6 / 10 + 0.8 = 1.4 s
-    const AnimSpec looping = spec(6, 8, true);
+    const AnimSpec oneShot = anim(6, 10, false); // cycle 6 / 10 + 0.8 = 1.4 s
+    const AnimSpec looping = anim(6, 8, true);
     const Case cases[] = {
         {"one-shot starts at frame 0", oneShot, 0.0, 0},
         {"one-shot plays at its rate", oneShot, 0.05, 0},
@@ -49,23 +49,23 @@ TEST(PreviewFrame, indexFollowsTheAnimationsTiming)
         {"looping: floor(8e) mod 6", looping, 0.5, 4},
         {"looping wraps", looping, 0.8, 0},
         {"looping keeps counting", looping, 10.3, 82 % 6},
-        {"a rate of 0 is one frame a second (loop)", spec(4, 0, true), 2.5, 2},
-        {"a rate of 0 is one frame a second (one-shot)", spec(4, 0, false), 2.5, 2},
-        {"a negative rate likewise", spec(4, -3, true), 1.5, 1},
-        {"one-shot with 0 frames shows frame 0", spec(0, 10, false), 0.7, 0},
-        {"one-shot with 1 frame shows frame 0", spec(1, 10, false), 0.95, 0},
+        {"a rate of 0 is one frame a second (loop)", anim(4, 0, true), 2.5, 2},
+        {"a rate of 0 is one frame a second (one-shot)", anim(4, 0, false), 2.5, 2},
+        {"a negative rate likewise", anim(4, -3, true), 1.5, 1},
+        {"one-shot with 0 frames shows frame 0", anim(0, 10, false), 0.7, 0},
+        {"one-shot with 1 frame shows frame 0", anim(1, 10, false), 0.95, 0},
         {"a time before the start is frame 0", looping, -3.0, 0},
         {"a one-shot time before the start is frame 0", oneShot, -0.5, 0},
         {"a NaN time is frame 0", oneShot, nan, 0},
         {"an infinite time is frame 0", oneShot, std::numeric_limits<double>::infinity(), 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(PreviewFrame::index(c.spec, c.elapsed), c.index) << c.what;
+        EXPECT_EQ(PreviewFrame::index(c.anim, c.elapsed), c.index) << c.what;
 }
 
 TEST(PreviewFrame, theOneShotCycleIsTheFramesPlusThePause)
 {
-    const AnimSpec oneShot = spec(6, 10, false);
+    const AnimSpec oneShot = anim(6, 10, false);
     // Just before and after each cycle boundary over many rounds.
     for (int round = 1; round < 50; ++round) {
         const double boundary = round * 1.4;

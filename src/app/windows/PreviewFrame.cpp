@@ -5,12 +5,12 @@
 
 namespace pomelet::PreviewFrame {
 
-std::int64_t index(const AnimSpec &spec, double elapsed)
+std::int64_t index(const AnimSpec &anim, double elapsed)
 {
-    if (spec.loop)
-        return spec.frameIndex(elapsed);
-    const double cycle = spec.cycleDuration() + oneShotPause;
-    return spec.frameIndex(std::fmod(elapsed, cycle));
+    if (anim.loop)
+        return anim.frameIndex(elapsed);
+    const double cycle = anim.cycleDuration() + oneShotPause;
+    return anim.frameIndex(std::fmod(elapsed, cycle));
 }
 
 std::optional<std::size_t> shown(std::int64_t index, std::size_t count)

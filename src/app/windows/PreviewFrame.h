@@ -14,8 +14,8 @@ namespace pomelet::PreviewFrame {
 // The pause after a one-shot animation's last frame before it plays again, in seconds.
 inline constexpr double oneShotPause = 0.8;
 
-// The frame index of the spec `elapsed` seconds after the animation was chosen.
-std::int64_t index(const AnimSpec &spec, double elapsed);
+// The frame index of the animation `elapsed` seconds after it was chosen.
+std::int64_t index(const AnimSpec &anim, double elapsed);
 
 // The position in a frame list of `count` images to show for a frame index: the index itself,
 // else the list's last image (a list that fell back to another animation's shorter one holds

@@ -46,9 +46,9 @@ void StudioPreview::step()
     if (!m_pet)
         return;
     const std::vector<QImage> &frames = m_pet->framesFor(m_animation);
-    const AnimSpec spec = m_assets.anims().animSpec(m_animation);
+    const AnimSpec anim = m_assets.anims().animSpec(m_animation);
     const auto index =
-        PreviewFrame::shown(PreviewFrame::index(spec, m_clock.now() - m_start), frames.size());
+        PreviewFrame::shown(PreviewFrame::index(anim, m_clock.now() - m_start), frames.size());
     const QImage image = index ? frames[*index] : QImage();
     // The same picture again (a frame held, or a new look drawn alike) needs no repaint.
     if (index == m_shownIndex && image.cacheKey() == m_shownImage.cacheKey())
