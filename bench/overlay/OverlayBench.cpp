@@ -6,6 +6,7 @@
 // per frame, the window's area, the resident memory, and then, with the pets hidden, whether
 // any timer still fires. Set POMELET_SCREENSHOT to a .png path to keep a picture of the
 // desktop (taken during the run with effects).
+#include "support/ProcessUsage.h"
 #include "support/XvfbServer.h"
 
 #include <QDir>
@@ -28,6 +29,9 @@
 #include <unistd.h>
 
 using namespace pomelet;
+using test::cpuSeconds;
+using test::residentMegabytes;
+using test::voluntarySwitches;
 
 namespace {
 
@@ -39,48 +43,6 @@ double measuredSeconds()
     bool ok = false;
     const double seconds = qEnvironmentVariable("POMELET_BENCH_SECONDS").toDouble(&ok);
     return ok && seconds > 5 ? seconds : 30;
-}
-
-// User plus system time of a process, in seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = file.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
-}
-
-// Times any thread of the process went to sleep (and so was woken again).
-double voluntarySwitches(qint64 pid)
-{
-    double total = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task + QStringLiteral("/status")));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(24).trimmed().toDouble();
-    }
-    return total;
-}
-
-double residentMegabytes(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return 0;
 }
 
 // The driver of the same build: bench/bench-overlay → pomelet-driver.

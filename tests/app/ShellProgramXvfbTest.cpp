@@ -1,13 +1,13 @@
 // The pomelet program's shell on a private X server: the menu window at launch without a tray,
 // the tray icon in a real XEmbed tray (trayer) with its popup and context menu, a second launch
 // of the same profile, the development windows, and the quit steps seen by the pairing server.
-#include "XWindowList.h"
 #include "core/net/APIClient.h"
 #include "core/net/Session.h"
 #include "core/net/SessionStore.h"
 #include "core/records/ProfilePaths.h"
 #include "support/TestPairingServer.h"
 #include "support/WaitUntil.h"
+#include "support/XWindowList.h"
 #include "support/XvfbServer.h"
 
 #include "QtPrinters.h"

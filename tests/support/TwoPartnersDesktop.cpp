@@ -1,0 +1,288 @@
+#include "TwoPartnersDesktop.h"
+
+#include "WaitUntil.h"
+#include "core/net/APIClient.h"
+#include "core/net/SessionStore.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+namespace pomelet::test {
+
+ProgramRun::ProgramRun(const QString &program, const QProcessEnvironment &environment,
+                       const QStringList &arguments)
+{
+    process.setProcessEnvironment(environment);
+    QObject::connect(&process, &QProcess::readyReadStandardError,
+                     [this] { log += process.readAllStandardError(); });
+    process.start(program, arguments);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+}
+
+bool ProgramRun::waitForLine(const QByteArray &text, int timeoutMs)
+{
+    return waitUntil([&] { return log.contains(text); }, timeoutMs);
+}
+
+ProfilePaths Partner::paths() const
+{
+    return ProfilePaths(profile.toStdString(), data() + QStringLiteral("/Pomelet"));
+}
+
+std::optional<XWindow> Partner::window(const std::function<bool(const XWindow &)> &is) const
+{
+    if (!display || !run)
+        return std::nullopt;
+    for (const XWindow &w : display->windows()) {
+        if (w.viewable && w.pid == run->pid() && is(w))
+            return w;
+    }
+    return std::nullopt;
+}
+
+std::optional<XWindow> Partner::overlay() const
+{
+    return window([](const XWindow &w) {
+        constexpr QSize screen = TwoPartnersDesktop::screenSize;
+        // As wide as the screen and standing on its bottom, as tall as the pets need.
+        return w.name == QStringLiteral("Pomelet") && w.frame.width() == screen.width() &&
+               w.frame.bottom() == screen.height() - 1 && w.frame.height() > 100;
+    });
+}
+
+std::optional<XWindow> Partner::menu() const
+{
+    return window([](const XWindow &w) {
+        return w.name == QStringLiteral("Pomelet") &&
+               w.frame.width() == TwoPartnersDesktop::menuWidth;
+    });
+}
+
+QImage Partner::overlayImage() const
+{
+    const std::optional<XWindow> w = overlay();
+    if (!w)
+        return {};
+    const QImage own = display->grabWindow(w->id);
+    if (own.isNull())
+        return {};
+    QImage screen(TwoPartnersDesktop::screenSize, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+    QPainter painter(&screen);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(w->frame.topLeft(), own);
+    return screen;
+}
+
+TwoPartnersDesktop::TwoPartnersDesktop(const QString &program, const QString &shotsFolder)
+    : m_program(program), m_shots(shotsFolder)
+{
+    m_listening = server.listen();
+    m_shots.mkpath(QStringLiteral("."));
+    for (Partner *p : {&a, &b})
+        p->display = std::make_unique<XDisplay>(xvfb.display(p->screen));
+}
+
+QString TwoPartnersDesktop::setUpError() const
+{
+    if (!xvfb.isRunning())
+        return xvfb.error();
+    if (!m_listening)
+        return QStringLiteral("the test pairing server did not listen");
+    if (!a.display->isOpen() || !b.display->isOpen())
+        return QStringLiteral("no connection to the X server");
+    return {};
+}
+
+QProcessEnvironment TwoPartnersDesktop::environment(const Partner &p) const
+{
+    QProcessEnvironment env = xvfb.environment(p.screen);
+    env.insert(QStringLiteral("HOME"), p.home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), p.data());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), p.home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), p.home.path());
+    env.insert(QStringLiteral("POMELET_SERVER"), QString::fromStdString(server.baseURL()));
+    for (const char *name : {"POMELET_PROFILE", "POMELET_DEV_JOIN_CODE", "POMELET_DEV_OPEN",
+                             "POMELET_RESOURCES", "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("POMELET_DEV_NAME"), p.name);
+    return env;
+}
+
+bool TwoPartnersDesktop::launch(Partner &p, const Launch &options)
+{
+    QProcessEnvironment env = environment(p);
+    if (!options.joinCode.isEmpty())
+        env.insert(QStringLiteral("POMELET_DEV_JOIN_CODE"), options.joinCode);
+    if (!options.devOpen.isEmpty())
+        env.insert(QStringLiteral("POMELET_DEV_OPEN"), options.devOpen);
+    p.run = std::make_unique<ProgramRun>(m_program, env,
+                                         QStringList{QStringLiteral("--profile"), p.profile});
+    if (!p.run->waitForLine("[pomelet] starting: profile " + p.profile.toUtf8())) {
+        error = QStringLiteral("%1 did not start:\n%2").arg(p.name, QString::fromUtf8(p.run->log));
+        return false;
+    }
+    if (!waitUntil([&] { return p.overlay().has_value(); }, 10000)) {
+        error = QStringLiteral("no overlay window of %1").arg(p.name);
+        return false;
+    }
+    return true;
+}
+
+bool TwoPartnersDesktop::pairProfiles()
+{
+    const APIClient client(server.baseURL(), std::nullopt, &network);
+    std::optional<APIResult<CreateRoomResponse>> created;
+    client.createRoom(a.name.toStdString(), nullptr,
+                      [&](APIResult<CreateRoomResponse> r) { created = r; });
+    if (!waitUntil([&] { return created.has_value(); }) || !created->ok()) {
+        error = QStringLiteral("no room");
+        return false;
+    }
+    std::optional<APIResult<JoinRoomResponse>> joined;
+    client.joinRoom(created->value().code, b.name.toStdString(), nullptr,
+                    [&](APIResult<JoinRoomResponse> r) { joined = r; });
+    if (!waitUntil([&] { return joined.has_value(); }) || !joined->ok()) {
+        error = QStringLiteral("could not join the room");
+        return false;
+    }
+    const CreateRoomResponse &room = created->value();
+    const JoinRoomResponse &join = joined->value();
+    idA = room.memberID;
+    idB = join.memberID;
+    const std::pair<const Partner *, Session> sessions[] = {
+        {&a, Session{room.roomID, room.memberID, room.token, server.baseURL()}},
+        {&b, Session{join.roomID, join.memberID, join.token, server.baseURL()}}};
+    for (const auto &[p, session] : sessions) {
+        const ProfilePaths paths = p->paths();
+        if (paths.ensureExists()) {
+            error = QStringLiteral("no profile folder for %1").arg(p->name);
+            return false;
+        }
+        SessionStore(paths).saveSession(session);
+    }
+    return true;
+}
+
+bool TwoPartnersDesktop::launchPaired()
+{
+    if (!pairProfiles() || !launch(a) || !launch(b))
+        return false;
+    if (!waitUntil(
+            [&] {
+                return server.isOnline(idA) && server.isOnline(idB) && a.pets().size() == 2 &&
+                       b.pets().size() == 2;
+            },
+            30000)) {
+        error = QStringLiteral("A shows %1 pets, B %2").arg(a.pets().size()).arg(b.pets().size());
+        return false;
+    }
+    return true;
+}
+
+bool TwoPartnersDesktop::xdotool(const Partner &p, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(xvfb.environment(p.screen));
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+        error = QStringLiteral("xdotool %1: %2")
+                    .arg(arguments.join(QLatin1Char(' ')),
+                         QString::fromUtf8(process.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
+{
+    if (!xdotool(p, {QStringLiteral("mousemove"), QStringLiteral("--screen"),
+                     QString::number(p.screen), QString::number(at.x()), QString::number(at.y())}))
+        return false;
+    pause(120);
+    return xdotool(p, {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+std::optional<std::vector<Blob>> TwoPartnersDesktop::standingPets(const Partner &p,
+                                                                  std::size_t count, int timeoutMs)
+{
+    std::optional<std::vector<Blob>> standing;
+    std::vector<Blob> last;
+    waitUntil(
+        [&] {
+            std::vector<Blob> now = p.pets();
+            if (now.size() == count && now == last)
+                standing = now;
+            last = std::move(now);
+            return standing.has_value();
+        },
+        timeoutMs);
+    if (!standing)
+        error = QStringLiteral("%1 never showed %2 pets standing").arg(p.name).arg(count);
+    return standing;
+}
+
+bool TwoPartnersDesktop::shoot(const QString &name) const
+{
+    const QImage left = a.display->grab();
+    const QImage right = b.display->grab();
+    QImage both(screenSize.width() * 2 + 8, screenSize.height(), QImage::Format_RGB32);
+    both.fill(Qt::darkRed);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(screenSize.width() + 8, 0, right);
+    painter.end();
+    return save(both, name);
+}
+
+bool TwoPartnersDesktop::save(const QImage &image, const QString &name) const
+{
+    return image.save(m_shots.filePath(name + QStringLiteral(".png")));
+}
+
+namespace {
+
+std::vector<Json> framesOf(const std::vector<RecordedFrame> &frames,
+                           RecordedFrame::Direction direction, const std::string &kind)
+{
+    std::vector<Json> found;
+    for (const RecordedFrame &f : frames) {
+        if (f.direction != direction)
+            continue;
+        const Json j = f.json();
+        if (j.is_object() && j.value("t", "") == kind)
+            found.push_back(j);
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<Json> TwoPartnersDesktop::framesFrom(const std::string &memberID,
+                                                 const std::string &kind) const
+{
+    return framesOf(server.framesFrom(memberID), RecordedFrame::Direction::FromClient, kind);
+}
+
+std::vector<Json> TwoPartnersDesktop::framesTo(const std::string &memberID,
+                                               const std::string &kind) const
+{
+    return framesOf(server.framesTo(memberID), RecordedFrame::Direction::ToClient, kind);
+}
+
+void pause(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+} // namespace pomelet::test
