@@ -61,7 +61,10 @@ XvfbServer::XvfbServer(bool compositor, QSize size, int screens)
     // Xvfb picks a free display itself and writes its number to the pipe, so tests running at
     // the same time never race for one.
     auto server = std::make_unique<QProcess>();
-    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its messages go to a file read only when it fails: a server of several screens may
+    // crash in its own clean-up when it ends, which is no news to the test.
+    if (m_messages.open())
+        server->setStandardErrorFile(m_messages.fileName());
     QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1")};
     for (int screen = 0; screen < screens; ++screen)
         arguments << QStringLiteral("-screen") << QString::number(screen)
@@ -83,7 +86,8 @@ XvfbServer::XvfbServer(bool compositor, QSize size, int screens)
     bool ok = false;
     const int number = announced.trimmed().toInt(&ok);
     if (!ok || server->state() != QProcess::Running) {
-        m_error = QStringLiteral("Xvfb announced no display");
+        m_error = QStringLiteral("Xvfb announced no display: ") +
+                  QString::fromLocal8Bit(m_messages.readAll()).trimmed();
         stop(server);
         return;
     }

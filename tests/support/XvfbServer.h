@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ public:
 private:
     int m_number = -1;
     QString m_error;
+    QTemporaryFile m_messages;
     std::unique_ptr<QProcess> m_server;
     std::vector<std::unique_ptr<QProcess>> m_compositors;
 };
