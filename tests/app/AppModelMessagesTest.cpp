@@ -423,11 +423,7 @@ TEST_F(AppModelMessagesTest, everyKindReachesStateScenePetsAndNotifications)
 TEST(AppModelUpdateOffer, asksTheEnabledUpdaterForAQuietCheck)
 {
     AppModelHarness harness;
-    harness.updateConditions.build = Updater::Conditions::Build::Installed;
-    harness.updateConditions.settings = {
-        "https://updates.example.net/feed.json",
-        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
-    harness.updateConditions.isWritable = [](const std::string &) { return true; };
+    harness.enableUpdates();
     const auto model = harness.make();
     ASSERT_TRUE(model->updater().isEnabled());
     AppModelProbe(*model).handle(WireMessage::UpdateAvailable{"2.0.0"});

@@ -816,11 +816,7 @@ TEST(AppModelUpdates, theUpdaterStartsOnceTheProfileFolderExists)
     EXPECT_FALSE(off.updates->createdWith);
 
     AppModelHarness on;
-    on.updateConditions.build = Updater::Conditions::Build::Installed;
-    on.updateConditions.settings = {
-        "https://updates.example.net/feed.json",
-        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
-    on.updateConditions.isWritable = [](const std::string &) { return true; };
+    on.enableUpdates();
     const auto model = on.make();
     EXPECT_TRUE(model->updater().isEnabled());
     EXPECT_EQ(on.updates->starts, 1);
@@ -871,11 +867,7 @@ TEST(AppModelPresence, theFirstTickOfATimerMakesTheUserFocusingAndTheFirstAfterI
 TEST(AppModelUpdates, theReminderGoesToTheNotifier)
 {
     AppModelHarness harness;
-    harness.updateConditions.build = Updater::Conditions::Build::Installed;
-    harness.updateConditions.settings = {
-        "https://updates.example.net/feed.json",
-        "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
-    harness.updateConditions.isWritable = [](const std::string &) { return true; };
+    harness.enableUpdates();
     const auto model = harness.make();
     model->start();
     harness.updates->offerAvailable(QStringLiteral("1.2.0"));

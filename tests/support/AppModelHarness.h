@@ -86,6 +86,15 @@ public:
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     // Updates are off (a development build) unless a test turns them on here.
     Updater::Conditions updateConditions;
+    // The installed build with a feed, a signing key and a program it may replace.
+    void enableUpdates()
+    {
+        updateConditions.build = Updater::Conditions::Build::Installed;
+        updateConditions.settings = {
+            "https://updates.example.net/feed.json",
+            "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=", "/opt/pomelet/bin/pomelet"};
+        updateConditions.isWritable = [](const std::string &) { return true; };
+    }
     std::shared_ptr<FakeUpdateEngine::Record> updates =
         std::make_shared<FakeUpdateEngine::Record>();
     QString updateFolder; // where the engine was told to download
