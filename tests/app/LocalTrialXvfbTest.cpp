@@ -222,8 +222,10 @@ protected:
         const QRegularExpression serverLine(QStringLiteral("^run: local test pairing server at "
                                                            "(\\S+)$"),
                                             QRegularExpression::MultilineOption);
-        const QString url = serverLine.match(QString::fromUtf8(out)).captured(1);
-        ASSERT_FALSE(url.isEmpty()) << out.toStdString();
+        QString url;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !(url = serverLine.match(QString::fromUtf8(out)).captured(1)).isEmpty();
+        })) << out.toStdString();
 
         const QRegularExpression paired(
             QStringLiteral("^\\[pomelet\\] paired: room (\\S+) as (\\S+) on (\\S+)$"),
