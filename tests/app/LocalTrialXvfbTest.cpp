@@ -3,9 +3,10 @@
 // ends: a signal to it ends everything it started, the program's own ending ends the partner and
 // the server, a partner's ending leaves the program running. With POMELET_SERVER set only the
 // program runs.
-#include "XWindowList.h"
+#include "support/OverlayPixels.h"
 #include "support/TestPairingServer.h"
 #include "support/WaitUntil.h"
+#include "support/XWindowList.h"
 #include "support/XvfbServer.h"
 
 #include <QDir>
@@ -80,44 +81,6 @@ bool hasEnded(pid_t pid)
     const QByteArray stat = file.readAll();
     const qsizetype end = stat.lastIndexOf(") ");
     return end < 0 || stat.mid(end + 2, 1) == "Z";
-}
-
-// The pets an overlay shows: runs of columns holding opaque pixels in the lower half of its own
-// pixels, split by gaps of transparent columns. A pet stands taller than it is wide, so a run
-// twice as wide is two pets cuddling; specks (a fading emote) and an unpainted window are none.
-int petsIn(const QImage &overlay)
-{
-    int pets = 0;
-    int pixels = 0;
-    int gap = 0;
-    int left = 0;
-    int top = overlay.height();
-    int bottom = 0;
-    for (int x = 0; x <= overlay.width(); ++x) {
-        int count = 0;
-        for (int y = overlay.height() / 2; x < overlay.width() && y < overlay.height(); ++y) {
-            if (qAlpha(overlay.pixel(x, y)) > 128) {
-                ++count;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (count > 0) {
-            if (pixels == 0)
-                left = x;
-            pixels += count;
-            gap = 0;
-        } else if (pixels > 0 && (++gap > 6 || x == overlay.width())) {
-            const int width = x - gap - left + 1;
-            const int height = bottom - top + 1;
-            if (pixels >= 200 && width < 3 * height)
-                pets += 2 * width >= 3 * height ? 2 : 1;
-            pixels = 0;
-            top = overlay.height();
-            bottom = 0;
-        }
-    }
-    return pets;
 }
 
 // What the script started, found among its children.
@@ -257,7 +220,7 @@ protected:
             if (w.viewable && w.pid == std::uint32_t(pid) && w.name == QStringLiteral("Pomelet") &&
                 w.frame.width() == screenSize.width() &&
                 w.frame.bottom() == screenSize.height() - 1 && w.frame.height() > 100)
-                return petsIn(display.grabWindow(w.id));
+                return int(test::petBlobs(display.grabWindow(w.id)).size());
         }
         return std::nullopt;
     }

@@ -50,7 +50,12 @@ std::vector<Blob> petBlobs(const QImage &image, int petWidth)
 {
     std::vector<Blob> found;
     for (const Blob &blob : blobs(image, image.height() / 2)) {
-        if (petWidth > 0 && blob.width() >= petWidth * 8 / 5) {
+        // Far wider than tall: no pets but a window not drawn yet.
+        if (blob.width() >= 3 * blob.height())
+            continue;
+        const bool two =
+            petWidth > 0 ? blob.width() >= petWidth * 8 / 5 : 2 * blob.width() >= 3 * blob.height();
+        if (two) {
             Blob left = blob;
             Blob right = blob;
             left.right = blob.left + blob.width() / 2 - 1;

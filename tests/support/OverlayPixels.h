@@ -32,7 +32,8 @@ struct Blob
 std::vector<Blob> blobs(const QImage &image, int fromRow = 0);
 
 // Blobs in the lower half of an image; one as wide as two pets side by side (cuddling) is cut
-// in its middle once a pet's width is known (0: never cut).
+// in its middle: wider than 1.6 pets once a pet's width is known, else half again as wide as
+// it is tall.
 std::vector<Blob> petBlobs(const QImage &image, int petWidth = 0);
 
 // The colours of the emotes: the yellow of ✨ (a boop), the red of ❗️ (a poke), the pink of
