@@ -69,25 +69,37 @@ protected:
         return pokeKind == "boop" ? Ink::Sparkle : pokeKind == "poke" ? Ink::Alarm : Ink::Pink;
     }
 
-    // Clicks one of the two pets `from` shows, standing, until the click sends a poke; the kind
-    // it sent ("boop" on one's own pet, "poke" on the partner's). A pet that starts walking
-    // between the look and the click may take no click, so it is tried again.
+    // Clicks one of the two pets `from` shows, standing and not under a window, until the click
+    // sends a poke; the kind it sent ("boop" on one's own pet, "poke" on the partner's). A pet
+    // that starts walking between the look and the click may take no click, so it is tried
+    // again.
     std::optional<std::string> clickPet(Partner &from, const std::string &memberID,
                                         std::size_t which)
     {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        QElapsedTimer trying;
+        trying.start();
+        int clicks = 0;
+        while (clicks < 4 && trying.elapsed() < 30000) {
             const std::optional<std::vector<Blob>> pets = desktop.standingPets(from, 2);
             if (!pets)
                 return std::nullopt;
+            const QPoint at = (*pets)[which].body();
+            if (from.isCovered(at)) {
+                pause(300); // until the pets wander out from under it
+                continue;
+            }
             const std::size_t before = desktop.framesFrom(memberID, "poke").size();
-            if (!desktop.click(from, (*pets)[which].body()))
+            if (!desktop.click(from, at))
                 return std::nullopt;
+            ++clicks;
             if (waitUntil([&] { return desktop.framesFrom(memberID, "poke").size() > before; },
                           1500))
                 return desktop.framesFrom(memberID, "poke").back().value("kind", "");
         }
-        desktop.error =
-            QStringLiteral("four clicks on %1's pet %2 sent nothing").arg(from.name).arg(which);
+        desktop.error = QStringLiteral("%1 clicks on %2's pet %3 sent nothing")
+                            .arg(clicks)
+                            .arg(from.name)
+                            .arg(which);
         return std::nullopt;
     }
 

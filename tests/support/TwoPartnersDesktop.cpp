@@ -68,6 +68,19 @@ std::optional<XWindow> Partner::menu() const
     });
 }
 
+bool Partner::isCovered(QPoint at) const
+{
+    const std::optional<XWindow> own = overlay();
+    bool above = false;
+    for (const XWindow &w : display->windows()) {
+        if (own && w.id == own->id)
+            above = true;
+        else if (above && w.viewable && (!own || w.parent != own->id) && w.frame.contains(at))
+            return true;
+    }
+    return false;
+}
+
 QImage Partner::overlayImage() const
 {
     const std::optional<XWindow> w = overlay();
@@ -209,7 +222,7 @@ bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
     if (!xdotool(p, {QStringLiteral("mousemove"), QStringLiteral("--screen"),
                      QString::number(p.screen), QString::number(at.x()), QString::number(at.y())}))
         return false;
-    pause(120);
+    pause(200);
     return xdotool(p, {QStringLiteral("click"), QStringLiteral("1")});
 }
 

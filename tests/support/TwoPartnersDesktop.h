@@ -61,6 +61,8 @@ struct Partner
     std::optional<XWindow> menu() const;
     // The overlay's pixels placed where they show, on a transparent screen-sized image.
     QImage overlayImage() const;
+    // Whether a window stacked above the overlay covers that point of the screen.
+    bool isCovered(QPoint at) const;
     // The pets in the overlay's bottom band, left to right.
     std::vector<Blob> pets() const { return petBlobs(overlayImage(), petWidth); }
 };
