@@ -292,8 +292,8 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
                 << p->name.toStdString() << " shows pink that stays";
             const std::optional<QImage> heart = waitForInk(*p, Ink::Pink, 0, 20000);
             EXPECT_TRUE(heart) << p->name.toStdString() << " showed no heart";
-            if (heart)
-                desktop.save(*heart, QStringLiteral("09-%1-heart").arg(p->profile));
+            pause(600); // faded in and risen a little
+            desktop.save(p->overlayImage(), QStringLiteral("09-%1-heart").arg(p->profile));
         }
     }
 
