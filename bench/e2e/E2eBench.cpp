@@ -68,7 +68,7 @@ std::optional<TimePoint> pokeFrameAt(const TestPairingServer &server, std::size_
     return std::nullopt;
 }
 
-// Where the emote over B's pets rises: both pets' tops with some room above and beside, in the
+// Where the emote over B's pets rises: the pets' tops (two cuddling pets are one blob) with some room above and beside, in the
 // overlay window's coordinates.
 QRect emoteArea(const std::vector<Blob> &pets, const XWindow &overlay)
 {
@@ -86,7 +86,7 @@ Outcome clickAndWatch(TwoPartnersDesktop &desktop, QPoint at, PokeTimes &times)
 {
     const std::optional<XWindow> overlay = desktop.b.overlay();
     const std::vector<Blob> petsOfB = desktop.b.pets();
-    if (!overlay || petsOfB.size() != 2 || !desktop.a.pointer->moveTo(at))
+    if (!overlay || petsOfB.empty() || !desktop.a.pointer->moveTo(at))
         return Outcome::Missed;
     pause(150); // the overlay's pointer tracking makes the window take the click
     const QRect area = emoteArea(petsOfB, *overlay);
