@@ -51,7 +51,8 @@ struct PokeTimes
 // The time of the first "poke" frame of that member and direction recorded from `from` on.
 std::optional<TimePoint> pokeFrameAt(const TestPairingServer &server, std::size_t from,
                                      const std::string &memberID,
-                                     RecordedFrame::Direction direction, std::string *kind = nullptr)
+                                     RecordedFrame::Direction direction,
+                                     std::string *kind = nullptr)
 {
     const std::vector<RecordedFrame> &frames = server.frames();
     for (std::size_t i = from; i < frames.size(); ++i) {
@@ -68,8 +69,8 @@ std::optional<TimePoint> pokeFrameAt(const TestPairingServer &server, std::size_
     return std::nullopt;
 }
 
-// Where the emote over B's pets rises: the pets' tops (two cuddling pets are one blob) with some room above and beside, in the
-// overlay window's coordinates.
+// Where the emote over B's pets rises: the pets' tops (two cuddling pets are one blob) with some
+// room above and beside, in the overlay window's coordinates.
 QRect emoteArea(const std::vector<Blob> &pets, const XWindow &overlay)
 {
     QRect area;
@@ -112,9 +113,8 @@ Outcome clickAndWatch(TwoPartnersDesktop &desktop, QPoint at, PokeTimes &times)
         if (received && !relayed)
             relayed = pokeFrameAt(desktop.server, before, desktop.idB,
                                   RecordedFrame::Direction::ToClient);
-        if (relayed &&
-            inkPixels(desktop.b.display->grabWindow(overlay->id, area), Ink::Alarm) >=
-                baseline + 25) {
+        if (relayed && inkPixels(desktop.b.display->grabWindow(overlay->id, area), Ink::Alarm) >=
+                           baseline + 25) {
             const TimePoint seen = clock.now();
             times = {*received - clicked, *relayed - *received, seen - *relayed};
             return Outcome::Shown;

@@ -13,8 +13,8 @@ XTestPointer::XTestPointer(const QString &display)
     m_connection = xcb_connect(display.toLocal8Bit().constData(), &screen);
     if (xcb_connection_has_error(m_connection) != 0)
         return;
-    xcb_test_get_version_reply_t *version = xcb_test_get_version_reply(
-        m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr);
+    xcb_test_get_version_reply_t *version =
+        xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr);
     if (!version)
         return;
     std::free(version);
@@ -37,7 +37,17 @@ bool XTestPointer::isOpen() const
 
 bool XTestPointer::moveTo(QPoint at)
 {
-    // Detail 0: an absolute move, onto this root's screen.
+    if (!isOpen())
+        return false;
+    // A faked move stays on the pointer's screen whatever root it names: a warp takes it over.
+    xcb_query_pointer_reply_t *where =
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+    const bool elsewhere = !where || where->root != m_root;
+    std::free(where);
+    if (elsewhere)
+        xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, std::int16_t(at.x()),
+                         std::int16_t(at.y()));
+    // Detail 0: an absolute move.
     return fake(XCB_MOTION_NOTIFY, 0, at);
 }
 

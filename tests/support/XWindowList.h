@@ -1,6 +1,7 @@
 // What a private X server shows, for the tests that run the program on one: every window of
 // the tree under the root with its name, class, frame in root coordinates and map state, a
-// grab of the whole screen, of one window or of a part of one, and the owner check of a selection (the tray's).
+// grab of the whole screen, of one window or of a part of one, and the owner check of a selection
+// (the tray's).
 #pragma once
 
 #include <QImage>
