@@ -98,7 +98,7 @@ Q_SIGNALS:
     void pairPositionReleased(const pomelet::PairPosition &position);
     // After every geometry update: the band, the pets' sizes or the scene's size changed.
     void geometryChanged();
-    // A reaction, an emote, a bubble or a sticker began between two frames; it shows on the next.
+    // A reaction, an emote, a bubble or a sticker began between two frames: worth a frame now.
     void effectStarted();
 
 protected:
