@@ -448,4 +448,32 @@ TEST_F(OverlayControllerTest, stickersShowOnlyWhileShownAndARainReplacesTheRunni
     overlay.setVisible(false);
 }
 
+TEST_F(OverlayControllerTest, aPokeBetweenTwoTicksShowsInOneFrameAtOnceAndNoneWhileHidden)
+{
+    OverlayController overlay(environment());
+    overlay.setRecipe(Recipe::defaultRecipe(), PetSide::Mine);
+    PetScene &scene = overlay.scene();
+    const auto poke = [&] {
+        scene.react(PetEvent::poke(PokeKind::Poke), PetSide::Mine);
+        scene.emote(QStringLiteral("❗️"), PetSide::Mine);
+    };
+    poke();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(overlay.view().stats().frames, 0u);
+
+    overlay.setVisible(true);
+    frames(overlay, 2);
+    QCoreApplication::sendPostedEvents();
+    const SceneView::Stats before = overlay.view().stats();
+    poke();
+    EXPECT_EQ(overlay.view().stats().frames, before.frames); // not in the middle of the change
+    // Posted events only: the frame timer's next tick cannot come in here.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(overlay.view().stats().frames, before.frames + 1);
+    EXPECT_EQ(overlay.view().stats().paintedFrames, before.paintedFrames + 1); // the emote
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(overlay.view().stats().frames, before.frames + 1); // one frame for both
+    overlay.setVisible(false);
+}
+
 } // namespace

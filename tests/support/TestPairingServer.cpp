@@ -890,7 +890,7 @@ struct TestPairingServer::Private
     void record(RecordedFrame::Direction direction, const std::string &id,
                 const QByteArray &payload, bool binary)
     {
-        frames.push_back({direction, id, payload, binary});
+        frames.push_back({direction, id, payload, binary, clock.now()});
         Q_EMIT q->frameRecorded();
     }
 

@@ -47,6 +47,7 @@ struct RecordedFrame
     std::string memberID;
     QByteArray payload;
     bool binary = false;
+    TimePoint at = 0; // received or sent, on the server's clock
 
     // The payload as JSON, or a discarded value when it is not JSON.
     Json json() const;

@@ -102,8 +102,10 @@ TwoPartnersDesktop::TwoPartnersDesktop(const QString &program, const QString &sh
 {
     m_listening = server.listen();
     m_shots.mkpath(QStringLiteral("."));
-    for (Partner *p : {&a, &b})
+    for (Partner *p : {&a, &b}) {
         p->display = std::make_unique<XDisplay>(xvfb.display(p->screen));
+        p->pointer = std::make_unique<XTestPointer>(xvfb.display(p->screen));
+    }
 }
 
 QString TwoPartnersDesktop::setUpError() const
@@ -114,6 +116,8 @@ QString TwoPartnersDesktop::setUpError() const
         return QStringLiteral("the test pairing server did not listen");
     if (!a.display->isOpen() || !b.display->isOpen())
         return QStringLiteral("no connection to the X server");
+    if (!a.pointer->isOpen() || !b.pointer->isOpen())
+        return QStringLiteral("the X server has no X Test extension");
     return {};
 }
 
@@ -219,11 +223,16 @@ bool TwoPartnersDesktop::xdotool(const Partner &p, const QStringList &arguments)
 
 bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
 {
-    if (!xdotool(p, {QStringLiteral("mousemove"), QStringLiteral("--screen"),
-                     QString::number(p.screen), QString::number(at.x()), QString::number(at.y())}))
+    if (!p.pointer->moveTo(at)) {
+        error = QStringLiteral("the pointer did not move on %1's screen").arg(p.name);
         return false;
+    }
     pause(200);
-    return xdotool(p, {QStringLiteral("click"), QStringLiteral("1")});
+    if (!p.pointer->click()) {
+        error = QStringLiteral("no click on %1's screen").arg(p.name);
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::vector<Blob>> TwoPartnersDesktop::standingPets(const Partner &p,

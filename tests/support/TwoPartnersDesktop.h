@@ -5,6 +5,7 @@
 
 #include "OverlayPixels.h"
 #include "TestPairingServer.h"
+#include "XTestPointer.h"
 #include "XWindowList.h"
 #include "XvfbServer.h"
 #include "core/records/ProfilePaths.h"
@@ -49,6 +50,7 @@ struct Partner
     int screen = 0;
     QTemporaryDir home;
     std::unique_ptr<XDisplay> display;
+    std::unique_ptr<XTestPointer> pointer;
     std::unique_ptr<ProgramRun> run;
     // Known once one pet was seen alone; cuts two cuddling pets apart.
     int petWidth = 0;

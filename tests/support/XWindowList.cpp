@@ -153,22 +153,29 @@ QImage XDisplay::grab() const
 
 QImage XDisplay::grabWindow(std::uint32_t window) const
 {
+    return grabWindow(window, QRect(0, 0, 0x7fff, 0x7fff));
+}
+
+QImage XDisplay::grabWindow(std::uint32_t window, QRect area) const
+{
     if (!isOpen())
         return {};
     auto geometry = reply(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     if (!geometry || geometry->depth != 32)
         return {};
-    auto image =
-        reply(xcb_get_image_reply(m_connection,
-                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
-                                                0, geometry->width, geometry->height, ~0u),
-                                  nullptr));
-    const int width = geometry->width;
-    const int height = geometry->height;
-    if (!image || xcb_get_image_data_length(image.get()) < width * height * 4)
+    const QRect cut = area.intersected(QRect(0, 0, geometry->width, geometry->height));
+    if (cut.isEmpty())
         return {};
-    QImage bytes(xcb_get_image_data(image.get()), width, height, width * 4,
+    auto image = reply(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(cut.x()),
+                      std::int16_t(cut.y()), std::uint16_t(cut.width()),
+                      std::uint16_t(cut.height()), ~0u),
+        nullptr));
+    if (!image || xcb_get_image_data_length(image.get()) < cut.width() * cut.height() * 4)
+        return {};
+    QImage bytes(xcb_get_image_data(image.get()), cut.width(), cut.height(), cut.width() * 4,
                  QImage::Format_ARGB32_Premultiplied);
     return bytes.copy();
 }

@@ -1,6 +1,7 @@
 // What a private X server shows, for the tests that run the program on one: every window of
 // the tree under the root with its name, class, frame in root coordinates and map state, a
-// grab of the whole screen or of one window, and the owner check of a selection (the tray's).
+// grab of the whole screen, of one window or of a part of one, and the owner check of a selection
+// (the tray's).
 #pragma once
 
 #include <QImage>
@@ -46,6 +47,9 @@ public:
     QImage grab() const;
     // A 32-bit window's own pixels with their alpha (under a compositor, what it drew).
     QImage grabWindow(std::uint32_t window) const;
+    // Only that part of it, in the window's coordinates (cut to the window): cheap enough to
+    // look many times a millisecond.
+    QImage grabWindow(std::uint32_t window, QRect area) const;
 
 private:
     const xcb_screen_t *screen() const;

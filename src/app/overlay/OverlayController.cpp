@@ -47,6 +47,8 @@ OverlayController::OverlayController(Environment environment, QObject *parent)
     connect(m_scene.get(), &PetScene::pairPositionReleased, this,
             &OverlayController::pairPositionReleased);
     m_view = std::make_unique<SceneView>(*m_scene, *m_env.clock);
+    // A received poke shows at once rather than on the next tick, up to 33 ms later.
+    connect(m_scene.get(), &PetScene::effectStarted, m_view.get(), &SceneView::stepSoon);
     prepareWindow(*m_view);
     followDrawnShape(*m_view);
 

@@ -98,6 +98,8 @@ Q_SIGNALS:
     void pairPositionReleased(const pomelet::PairPosition &position);
     // After every geometry update: the band, the pets' sizes or the scene's size changed.
     void geometryChanged();
+    // A reaction, an emote, a bubble or a sticker began between two frames: worth a frame now.
+    void effectStarted();
 
 protected:
     void update(TimePoint now) override;

@@ -23,6 +23,7 @@ using Weak = std::weak_ptr<SceneNode>;
 void PetScene::react(const PetEvent &event, PetSide side)
 {
     node(side).brain.handle(event);
+    Q_EMIT effectStarted();
 }
 
 void PetScene::emote(const QString &text, PetSide side)
@@ -34,6 +35,7 @@ void PetScene::emote(const QString &text, PetSide side)
     label->setPosition({root.x() + random(-20, 20), root.y() + 0.85 * pet.size().height()});
     label->setZPosition(effectZ);
     addChild(label);
+    Q_EMIT effectStarted();
     label->runAction(SceneAction::sequence(
         {SceneAction::group(
              {SceneAction::moveBy({0, 50}, 1),
@@ -43,6 +45,7 @@ void PetScene::emote(const QString &text, PetSide side)
 
 void PetScene::showBubble(const QString &text, PetSide side, double duration)
 {
+    Q_EMIT effectStarted();
     if (m_bubble) {
         removeFollower(m_bubble.get());
         m_bubble->removeFromParent();
@@ -74,6 +77,7 @@ void PetScene::showBubble(const QString &text, PetSide side, double duration)
 
 void PetScene::showSticker(const StickerShow &show, PetSide side)
 {
+    Q_EMIT effectStarted();
     PetNode &pet = node(side);
     SceneNode::Ptr s = stickerNode(show);
     const QPointF root = pet.root->position();

@@ -57,6 +57,22 @@ void SceneView::setPaused(bool paused)
     }
 }
 
+void SceneView::stepSoon()
+{
+    if (m_paused || m_stepPending)
+        return;
+    m_stepPending = true;
+    // Posted rather than stepped here: the caller is still in the middle of its change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_stepPending = false;
+            if (!m_paused)
+                stepFrame();
+        },
+        Qt::QueuedConnection);
+}
+
 void SceneView::stepFrame()
 {
     try {

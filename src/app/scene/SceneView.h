@@ -1,6 +1,8 @@
 // The widget that presents a scene: it steps the scene on a 30 frames-per-second timer while it
 // runs, repaints only the areas that changed, and hands mouse presses, drags and releases to
-// the scene in scene points. It starts paused: a paused view has no timer at all.
+// the scene in scene points. It starts paused: a paused view has no timer at all. A change
+// from outside the frame loop (a received poke) can ask for a frame at once instead of waiting
+// up to a tick for it.
 #pragma once
 
 #include "app/scene/Scene.h"
@@ -29,6 +31,8 @@ public:
     void setPaused(bool paused);
     // One frame now, as the timer would run it.
     void stepFrame();
+    // One frame as soon as the event loop is back, once however often asked; none while paused.
+    void stepSoon();
 
     // Counters for the benchmark and the tests.
     struct Stats
@@ -55,6 +59,7 @@ private:
     const Clock &m_clock;
     QTimer m_timer;
     bool m_paused = true;
+    bool m_stepPending = false;
     Stats m_stats;
 };
 
