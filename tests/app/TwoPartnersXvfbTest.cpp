@@ -310,10 +310,16 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
             },
             5000));
         desktop.save(b.display->grab().copy(settings->frame), QStringLiteral("10-b-settings"));
-        // To the top of the screen, so that its button lies above the pets (sitting still while
-        // they focus) and their hearts.
+        // To the top of the screen, and to a side where no pet is (they sit still while they
+        // focus, and may sit high in the band): its button must not lie under a pet or a heart.
+        int left = 100;
+        for (const Blob &pet : b.pets()) {
+            if (pet.left - 80 < left + leaveRoomButton.x() &&
+                left + leaveRoomButton.x() < pet.right + 80)
+                left = 900;
+        }
         ASSERT_TRUE(desktop.xdotool(b, {QStringLiteral("windowmove"), QString::number(settings->id),
-                                        QStringLiteral("100"), QStringLiteral("0")}))
+                                        QString::number(left), QStringLiteral("0")}))
             << desktop.error.toStdString();
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -333,7 +339,10 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
                        }))
                     .has_value();
             },
-            5000));
+            10000))
+            << "no confirmation after a click at " << leave.x() << "," << leave.y()
+            << " (see 11-b-no-confirm.png)"
+            << (desktop.shoot(QStringLiteral("11-b-no-confirm")) ? "" : "");
         pause(300);
         desktop.save(b.display->grab().copy(confirm->frame), QStringLiteral("11-b-confirm"));
         ASSERT_TRUE(desktop.click(b, confirm->frame.topLeft() + confirmLeaveButton));

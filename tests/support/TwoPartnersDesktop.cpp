@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace pomelet::test {
 
 ProgramRun::ProgramRun(const QString &program, const QProcessEnvironment &environment,
@@ -238,19 +241,30 @@ bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
 std::optional<std::vector<Blob>> TwoPartnersDesktop::standingPets(const Partner &p,
                                                                   std::size_t count, int timeoutMs)
 {
+    // A pet standing still still blinks and breathes: its outline may change by a pixel or two.
+    const auto samePlaces = [](const std::vector<Blob> &l, const std::vector<Blob> &r) {
+        return l.size() == r.size() &&
+               std::equal(l.begin(), l.end(), r.begin(), [](const Blob &x, const Blob &y) {
+                   return std::abs(x.centre().x() - y.centre().x()) <= 2 &&
+                          std::abs(x.bottom - y.bottom) <= 2;
+               });
+    };
     std::optional<std::vector<Blob>> standing;
     std::vector<Blob> last;
     waitUntil(
         [&] {
             std::vector<Blob> now = p.pets();
-            if (now.size() == count && now == last)
+            if (now.size() == count && samePlaces(now, last))
                 standing = now;
             last = std::move(now);
             return standing.has_value();
         },
         timeoutMs);
     if (!standing)
-        error = QStringLiteral("%1 never showed %2 pets standing").arg(p.name).arg(count);
+        error = QStringLiteral("%1 never showed %2 pets standing (%3 at the last look)")
+                    .arg(p.name)
+                    .arg(count)
+                    .arg(last.size());
     return standing;
 }
 
