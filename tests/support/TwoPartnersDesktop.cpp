@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace pomelet::test {
 
 ProgramRun::ProgramRun(const QString &program, const QProcessEnvironment &environment,
@@ -50,14 +52,62 @@ std::optional<XWindow> Partner::window(const std::function<bool(const XWindow &)
     return std::nullopt;
 }
 
+namespace {
+
+// As wide as the screen and standing on its bottom, as tall as the pets or a rain need.
+bool coversTheBottom(const XWindow &w)
+{
+    constexpr QSize screen = TwoPartnersDesktop::screenSize;
+    return w.name == QStringLiteral("Pomelet") && w.frame.width() == screen.width() &&
+           w.frame.bottom() == screen.height() - 1 && w.frame.height() > 100;
+}
+
+// X gives each client's windows rising ids: the earliest made comes first.
+std::vector<XWindow> bottomWindows(const Partner &p)
+{
+    std::vector<XWindow> found;
+    if (!p.display || !p.run)
+        return found;
+    for (const XWindow &w : p.display->windows()) {
+        if (w.viewable && w.pid == p.run->pid() && coversTheBottom(w))
+            found.push_back(w);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const XWindow &l, const XWindow &r) { return l.id < r.id; });
+    return found;
+}
+
+QImage placedOnScreen(const XDisplay &display, const std::optional<XWindow> &w)
+{
+    if (!w)
+        return {};
+    const QImage own = display.grabWindow(w->id);
+    if (own.isNull())
+        return {};
+    QImage screen(TwoPartnersDesktop::screenSize, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+    QPainter painter(&screen);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(w->frame.topLeft(), own);
+    return screen;
+}
+
+} // namespace
+
 std::optional<XWindow> Partner::overlay() const
 {
-    return window([](const XWindow &w) {
-        constexpr QSize screen = TwoPartnersDesktop::screenSize;
-        // As wide as the screen and standing on its bottom, as tall as the pets need.
-        return w.name == QStringLiteral("Pomelet") && w.frame.width() == screen.width() &&
-               w.frame.bottom() == screen.height() - 1 && w.frame.height() > 100;
-    });
+    const std::vector<XWindow> found = bottomWindows(*this);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::optional<XWindow> Partner::rain() const
+{
+    const std::vector<XWindow> found = bottomWindows(*this);
+    if (found.size() < 2)
+        return std::nullopt;
+    return found.back();
 }
 
 std::optional<XWindow> Partner::menu() const
@@ -70,18 +120,12 @@ std::optional<XWindow> Partner::menu() const
 
 QImage Partner::overlayImage() const
 {
-    const std::optional<XWindow> w = overlay();
-    if (!w)
-        return {};
-    const QImage own = display->grabWindow(w->id);
-    if (own.isNull())
-        return {};
-    QImage screen(TwoPartnersDesktop::screenSize, QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::transparent);
-    QPainter painter(&screen);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(w->frame.topLeft(), own);
-    return screen;
+    return display ? placedOnScreen(*display, overlay()) : QImage();
+}
+
+QImage Partner::rainImage() const
+{
+    return display ? placedOnScreen(*display, rain()) : QImage();
 }
 
 TwoPartnersDesktop::TwoPartnersDesktop(const QString &program, const QString &shotsFolder)
@@ -180,6 +224,7 @@ bool TwoPartnersDesktop::launchPaired()
         return false;
     if (!waitUntil(
             [&] {
+                learnPetWidth();
                 return server.isOnline(idA) && server.isOnline(idB) && a.pets().size() == 2 &&
                        b.pets().size() == 2;
             },
@@ -188,6 +233,25 @@ bool TwoPartnersDesktop::launchPaired()
         return false;
     }
     return true;
+}
+
+void TwoPartnersDesktop::learnPetWidth()
+{
+    if (a.petWidth > 0)
+        return;
+    for (const Partner *p : {&a, &b}) {
+        const std::vector<Blob> seen = p->pets();
+        int width = 0;
+        if (seen.size() == 2)
+            width = std::min(seen[0].width(), seen[1].width());
+        // Pets are taller than wide: a blob clearly wider than tall is two standing close.
+        else if (seen.size() == 1 && seen[0].width() * 4 > seen[0].height() * 6)
+            width = seen[0].width() / 2;
+        if (width > 20) {
+            a.petWidth = b.petWidth = width;
+            return;
+        }
+    }
 }
 
 bool TwoPartnersDesktop::xdotool(const Partner &p, const QStringList &arguments)
@@ -211,6 +275,27 @@ bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
         return false;
     pause(120);
     return xdotool(p, {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool TwoPartnersDesktop::drag(const Partner &p, QPoint from, QPoint to, int steps)
+{
+    const auto moveTo = [&](QPoint at) {
+        return xdotool(p, {QStringLiteral("mousemove"), QStringLiteral("--screen"),
+                           QString::number(p.screen), QString::number(at.x()),
+                           QString::number(at.y())});
+    };
+    if (!moveTo(from))
+        return false;
+    pause(120);
+    if (!xdotool(p, {QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    for (int i = 1; i <= steps; ++i) {
+        pause(50);
+        if (!moveTo(from + (to - from) * i / steps))
+            return false;
+    }
+    pause(50);
+    return xdotool(p, {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 std::optional<std::vector<Blob>> TwoPartnersDesktop::standingPets(const Partner &p,

@@ -153,19 +153,29 @@ QImage XDisplay::grab() const
 
 QImage XDisplay::grabWindow(std::uint32_t window) const
 {
+    return grabWindow(window, QRect());
+}
+
+QImage XDisplay::grabWindow(std::uint32_t window, const QRect &area) const
+{
     if (!isOpen())
         return {};
     auto geometry = reply(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     if (!geometry || geometry->depth != 32)
         return {};
-    auto image =
-        reply(xcb_get_image_reply(m_connection,
-                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
-                                                0, geometry->width, geometry->height, ~0u),
-                                  nullptr));
-    const int width = geometry->width;
-    const int height = geometry->height;
+    const QRect whole(0, 0, geometry->width, geometry->height);
+    const QRect part = area.isNull() ? whole : (area & whole);
+    if (part.isEmpty())
+        return {};
+    auto image = reply(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(part.x()),
+                      std::int16_t(part.y()), std::uint16_t(part.width()),
+                      std::uint16_t(part.height()), ~0u),
+        nullptr));
+    const int width = part.width();
+    const int height = part.height();
     if (!image || xcb_get_image_data_length(image.get()) < width * height * 4)
         return {};
     QImage bytes(xcb_get_image_data(image.get()), width, height, width * 4,

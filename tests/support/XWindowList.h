@@ -46,6 +46,8 @@ public:
     QImage grab() const;
     // A 32-bit window's own pixels with their alpha (under a compositor, what it drew).
     QImage grabWindow(std::uint32_t window) const;
+    // Only that part of them, in the window's coordinates (a quick look at a small area).
+    QImage grabWindow(std::uint32_t window, const QRect &area) const;
 
 private:
     const xcb_screen_t *screen() const;
