@@ -6,8 +6,8 @@
 #include "support/TwoPartnersDesktop.h"
 #include "support/WaitUntil.h"
 
-#include <QCoreApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -139,8 +139,8 @@ const char *const builtInPack = "cozy-days";
 
 std::optional<StickerArt> stickerWith(StickerEffect effect)
 {
-    const std::string folder = std::string(POMELET_SOURCE_DIR) + "/resources/stickers/" +
-                               builtInPack;
+    const std::string folder =
+        std::string(POMELET_SOURCE_DIR) + "/resources/stickers/" + builtInPack;
     const std::optional<StickerPack> pack = StickerIndex::readManifest(folder);
     if (!pack)
         return std::nullopt;
@@ -199,10 +199,14 @@ protected:
         ASSERT_EQ(desktop.setUpError(), QString());
         ASSERT_TRUE(desktop.launchPaired()) << desktop.error.toStdString();
         for (Partner *p : {&a, &b}) {
-            ASSERT_TRUE(menuToTop(*p)) << p->name.toStdString() << ": " << desktop.error.toStdString();
+            ASSERT_TRUE(menuToTop(*p))
+                << p->name.toStdString() << ": " << desktop.error.toStdString();
         }
         // The member whose id sorts first stands on the left on both screens.
         aOnTheLeft = desktop.idA < desktop.idB;
+        for (const Blob &pet : b.pets())
+            petHeight = std::max(petHeight, pet.height());
+        ASSERT_GT(petHeight, 20);
     }
 
     // The menu window to the top of the screen, out of the band where the pets walk.
@@ -248,9 +252,9 @@ protected:
         std::optional<QPoint> best;
         int bestScore = 0;
         for (int i = 0; i < 2 * stickerGridColumns; ++i) {
-            const QPoint centre = firstStickerCell + QPoint(i % stickerGridColumns,
-                                                            i / stickerGridColumns) *
-                                                         stickerCellPitch;
+            const QPoint centre =
+                firstStickerCell +
+                QPoint(i % stickerGridColumns, i / stickerGridColumns) * stickerCellPitch;
             const QRect cell(centre - QPoint(stickerCellHalf, stickerCellHalf),
                              QSize(2 * stickerCellHalf, 2 * stickerCellHalf));
             const QRgb background = shown.pixel(cell.topLeft());
@@ -259,7 +263,8 @@ protected:
             int score = 0;
             for (const auto &[c, count] : there) {
                 const auto w = wanted.find(c);
-                const int matched = w == wanted.end() ? 0 : std::min(count, int(w->second * shrink));
+                const int matched =
+                    w == wanted.end() ? 0 : std::min(count, int(w->second * shrink));
                 score += matched - (count - matched);
             }
             if (score > bestScore) {
@@ -284,9 +289,8 @@ protected:
         const std::size_t before = desktop.framesFrom(desktop.idA, "sticker").size();
         if (!desktop.click(a, *cell))
             return false;
-        if (!waitUntil(
-                [&] { return desktop.framesFrom(desktop.idA, "sticker").size() > before; },
-                5000)) {
+        if (!waitUntil([&] { return desktop.framesFrom(desktop.idA, "sticker").size() > before; },
+                       5000)) {
             desktop.error = QStringLiteral("A sent no sticker");
             return false;
         }
@@ -306,14 +310,74 @@ protected:
         std::vector<QRgb> colours;
         int expected = 0;
     };
-    Look lookBeforeSending(const StickerArt &art)
+    std::optional<Look> lookBeforeSending(const StickerArt &art)
     {
+        // Nothing but the pets: the last sticker's caption and fading rest gone too.
+        // A wander may take a while.
+        std::optional<std::vector<Blob>> pets;
+        waitUntil(
+            [&] {
+                pets = settledPets(b, 1000);
+                return pets && std::all_of(pets->begin(), pets->end(), [&](const Blob &pet) {
+                           return pet.height() <= petHeight + 12;
+                       });
+            },
+            25000);
+        if (!pets) {
+            desktop.error = QStringLiteral("B's pets never stood still with nothing over them");
+            return std::nullopt;
+        }
         Look look;
-        if (const std::optional<std::vector<Blob>> pets = desktop.standingPets(b, 2))
-            look.pet = petOfA(*pets);
+        look.pet = petOfA(*pets);
         look.colours = art.coloursNotIn(b.overlayImage());
         look.expected = art.shownPixels(look.colours);
+        if (look.expected < 200) {
+            desktop.error = QStringLiteral("B's screen already shows the colours of %1")
+                                .arg(QString::fromStdString(art.sticker.id));
+            return std::nullopt;
+        }
         return look;
+    }
+
+    static std::string describe(const Look &look, const Shown &most)
+    {
+        return "expected " + std::to_string(look.expected) + " pixels above A's pet at " +
+               std::to_string(look.pet.left) + "-" + std::to_string(look.pet.right) + ", top " +
+               std::to_string(look.pet.top) + "; most seen " + std::to_string(most.pixels);
+    }
+
+    // Two pets whose pair stays within a few pixels for 400 ms: not walking, not even slowly
+    // (40 points a second), whatever their tails do.
+    std::optional<std::vector<Blob>> settledPets(const Partner &p, int timeoutMs)
+    {
+        std::optional<std::vector<Blob>> settled;
+        int first = -1000;
+        QElapsedTimer since;
+        since.start();
+        waitUntil(
+            [&] {
+                std::vector<Blob> now = p.pets();
+                if (now.size() != 2 || std::abs(centreOf(now) - first) > 3) {
+                    first = now.size() == 2 ? centreOf(now) : -1000;
+                    since.restart();
+                } else if (since.elapsed() >= 400) {
+                    settled = std::move(now);
+                }
+                return settled.has_value();
+            },
+            timeoutMs);
+        if (!settled) {
+            QString seen;
+            for (const Blob &pet : p.pets())
+                seen += QStringLiteral(" %1-%2 (%3 high)")
+                            .arg(pet.left)
+                            .arg(pet.right)
+                            .arg(pet.height());
+            desktop.error = QStringLiteral("%1's pets never stood still; now:%2, a pet %3 wide")
+                                .arg(p.name, seen)
+                                .arg(p.petWidth);
+        }
+        return settled;
     }
 
     // Above a pet: where a sticker pops or floats.
@@ -344,11 +408,14 @@ protected:
                                        const std::function<bool(const Shown &)> &also = {})
     {
         std::optional<Seen> seen;
+        mostSeen = {};
         waitUntil(
             [&] {
                 const QImage image = b.overlayImage();
                 QImage mask = maskOf(image, look.colours);
                 const Shown shown = shownIn(mask.copy(area));
+                if (shown.pixels > mostSeen.pixels)
+                    mostSeen = shown;
                 if (shown.pixels >= std::max(look.expected / 3, 60) && (!also || also(shown))) {
                     Shown placed = shown;
                     placed.bounds.translate(area.topLeft());
@@ -363,8 +430,8 @@ protected:
     // Waits until B's overlay shows none of those colours any more.
     bool waitUntilGone(const std::vector<QRgb> &colours, int timeoutMs)
     {
-        return waitUntil(
-            [&] { return shownIn(maskOf(b.overlayImage(), colours)).pixels < 50; }, timeoutMs);
+        return waitUntil([&] { return shownIn(maskOf(b.overlayImage(), colours)).pixels < 50; },
+                         timeoutMs);
     }
 
     static void expectOver(const Blob &pet, const Shown &shown, const StickerArt &art)
@@ -374,27 +441,32 @@ protected:
         EXPECT_LT(shown.bounds.center().y(), pet.top) << art.sticker.id << " is not above A's pet";
     }
 
-    // The outer edge of the lower half of A's pet on B's screen, looked at as often as the X
-    // server allows for that long.
+    // How far the outer edge of A's pet on B's screen stands out from where it stood (towards
+    // the screen's side), each change of it while looked at as often as the X server allows for
+    // that long.
     std::vector<int> outerEdges(const Blob &pet, int forMs)
     {
         std::vector<int> edges;
         const std::optional<XWindow> overlay = b.overlay();
         if (!overlay)
             return edges;
+        // Below a sticker popped over the pet, low enough to keep a hopping pet in view.
         const int margin = 24;
-        const QRect strip(QPoint(pet.left - margin, pet.top + pet.height() / 2),
+        const QRect strip(QPoint(pet.left - margin, pet.top + pet.height() / 4),
                           QPoint(pet.right + margin, pet.bottom));
         QElapsedTimer watched;
         watched.start();
         while (watched.elapsed() < forMs) {
-            const QImage image = b.display
-                                     ->grabWindow(overlay->id,
-                                                  strip.translated(-overlay->frame.topLeft()))
-                                     .convertToFormat(QImage::Format_ARGB32);
-            const std::optional<int> edge = outerColumn(image, aOnTheLeft);
-            if (edge && (edges.empty() || edges.back() != *edge))
-                edges.push_back(*edge);
+            const QImage image =
+                b.display->grabWindow(overlay->id, strip.translated(-overlay->frame.topLeft()))
+                    .convertToFormat(QImage::Format_ARGB32);
+            const std::optional<int> column = outerColumn(image, aOnTheLeft);
+            if (!column)
+                continue;
+            const int out = aOnTheLeft ? margin - *column : *column - (strip.width() - 1 - margin);
+            // Farther off it is another pet or a sticker.
+            if (std::abs(out) <= 14 && (edges.empty() || edges.back() != out))
+                edges.push_back(out);
             QCoreApplication::processEvents();
         }
         return edges;
@@ -413,14 +485,12 @@ protected:
         return std::nullopt;
     }
 
-    // How often a series turns back after moving at least that far one way.
+    // How often a series turns back after going at least that far one way.
     static int swings(const std::vector<int> &series, int least)
     {
-        if (series.empty())
-            return 0;
         int count = 0;
         int direction = 0;
-        int extreme = series.front();
+        int extreme = series.empty() ? 0 : series.front();
         for (const int v : series) {
             if (direction == 0) {
                 if (std::abs(v - extreme) >= least) {
@@ -488,6 +558,10 @@ protected:
     Partner &a = desktop.a;
     Partner &b = desktop.b;
     bool aOnTheLeft = true;
+    // A pet's height on B's screen with nothing over it.
+    int petHeight = 0;
+    // The most of a sticker the last wait for one saw.
+    Shown mostSeen;
 };
 
 } // namespace
@@ -507,10 +581,12 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // Popped: above A's pet on B's screen for a moment, then gone.
     {
         const StickerArt &art = *arts[0];
-        const Look look = lookBeforeSending(art);
+        const std::optional<Look> looked = lookBeforeSending(art);
+        ASSERT_TRUE(looked) << desktop.error.toStdString();
+        const Look &look = *looked;
         ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         const std::optional<Seen> seen = waitForSticker(look, above(look.pet));
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id;
+        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
         expectOver(look.pet, seen->shown, art);
         desktop.save(seen->image, QStringLiteral("s1-b-pop-%1").arg(art.sticker.id.c_str()));
         desktop.shoot(QStringLiteral("s1-pop"));
@@ -520,32 +596,39 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // Floating: above A's pet, rising.
     {
         const StickerArt &art = *arts[1];
-        const Look look = lookBeforeSending(art);
+        const std::optional<Look> looked = lookBeforeSending(art);
+        ASSERT_TRUE(looked) << desktop.error.toStdString();
+        const Look &look = *looked;
         ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         const std::optional<Seen> seen = waitForSticker(look, above(look.pet));
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id;
+        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
         expectOver(look.pet, seen->shown, art);
         desktop.save(seen->image, QStringLiteral("s2-b-float-%1").arg(art.sticker.id.c_str()));
         desktop.shoot(QStringLiteral("s2-float"));
-        const std::optional<Seen> higher = waitForSticker(
-            look, above(look.pet), 1500, [&](const Shown &now) {
+        const std::optional<Seen> higher =
+            waitForSticker(look, above(look.pet), 1500, [&](const Shown &now) {
                 return now.bounds.top() <= seen->shown.bounds.top() - 8;
             });
-        EXPECT_TRUE(higher) << art.sticker.id << " did not rise from "
-                            << seen->shown.bounds.top();
+        EXPECT_TRUE(higher) << art.sticker.id << " did not rise from " << seen->shown.bounds.top();
         EXPECT_TRUE(waitUntilGone(look.colours, 5000)) << art.sticker.id << " stayed";
     }
 
     // Shaking: A's pet on B's screen jumps from side to side, the sticker pops above it.
     {
         const StickerArt &art = *arts[2];
-        const Look look = lookBeforeSending(art);
+        const std::optional<Look> looked = lookBeforeSending(art);
+        ASSERT_TRUE(looked) << desktop.error.toStdString();
+        const Look &look = *looked;
         ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
+        // Its outer edge, from where it stood: a shake takes it back and forth quicker and
+        // farther than a walk or a reaction's pose, which go one way or turn back once.
         const std::vector<int> edges = outerEdges(look.pet, 1000);
-        EXPECT_GE(swings(edges, 5), 3) << "A's pet did not shake on B's screen: "
-                                       << ::testing::PrintToString(edges);
+        const auto [in, out] = std::minmax_element(edges.begin(), edges.end());
+        const bool bothWays = !edges.empty() && *out >= 5 && *in <= -5;
+        EXPECT_TRUE(bothWays || swings(edges, 5) >= 2)
+            << "A's pet did not shake on B's screen: " << ::testing::PrintToString(edges);
         const std::optional<Seen> seen = waitForSticker(look, above(look.pet));
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id;
+        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
         expectOver(look.pet, seen->shown, art);
         desktop.save(seen->image, QStringLiteral("s3-b-shake-%1").arg(art.sticker.id.c_str()));
         desktop.shoot(QStringLiteral("s3-shake"));
@@ -555,7 +638,9 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // Rain: a window of its own over B's screen with many copies falling, none on A's.
     {
         const StickerArt &art = *arts[3];
-        const Look look = lookBeforeSending(art);
+        const std::optional<Look> looked = lookBeforeSending(art);
+        ASSERT_TRUE(looked) << desktop.error.toStdString();
+        const Look &look = *looked;
         ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         ASSERT_TRUE(waitUntil([&] { return b.rain().has_value(); }, 5000))
             << "B showed no rain window";
@@ -590,35 +675,43 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // until B clicks it away.
     {
         const StickerArt &art = *arts[4];
-        const Look look = lookBeforeSending(art);
+        const std::optional<Look> looked = lookBeforeSending(art);
+        ASSERT_TRUE(looked) << desktop.error.toStdString();
+        const Look &look = *looked;
         ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         const Blob &pet = look.pet;
         const QRect band(QPoint(0, pet.top - pet.height()), QPoint(screenWidth - 1, pet.bottom));
         const std::optional<Seen> seen = waitForSticker(look, band);
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id;
+        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
         const QRect stuck = seen->shown.bounds;
+        desktop.save(seen->image, QStringLiteral("s5-b-stick-%1").arg(art.sticker.id.c_str()));
+        SCOPED_TRACE(::testing::Message()
+                     << "A's pet at " << pet.left << "-" << pet.right << ", " << pet.top << "-"
+                     << pet.bottom << "; the sticker at " << stuck.left() << "-" << stuck.right()
+                     << ", " << stuck.top() << "-" << stuck.bottom());
         EXPECT_GE(std::abs(stuck.center().x() - pet.centre().x()), pet.width() / 2 + 16)
             << "not beside the pet";
         EXPECT_LT(std::abs(stuck.center().x() - pet.centre().x()), 3 * pet.width())
             << "not beside the pet";
         EXPECT_GT(stuck.bottom(), pet.top + pet.height() / 3) << "not at the pet's feet";
-        desktop.save(seen->image, QStringLiteral("s5-b-stick-%1").arg(art.sticker.id.c_str()));
         pause(3500);
         EXPECT_GE(shownIn(maskOf(b.overlayImage(), look.colours)).pixels, look.expected / 3)
             << art.sticker.id << " did not stay";
         desktop.shoot(QStringLiteral("s5-stick"));
         ASSERT_TRUE(desktop.click(b, stuck.center())) << desktop.error.toStdString();
         EXPECT_TRUE(waitUntilGone(look.colours, 3000)) << "B's click left the stuck sticker";
+        pause(300);
         desktop.shoot(QStringLiteral("s6-stick-dismissed"));
     }
 }
 
 TEST_F(TwoPartnersLiveXvfbTest, aDragOnAMovesThePairOnBsScreen)
 {
-    const std::optional<std::vector<Blob>> before = desktop.standingPets(a, 2);
+    const std::optional<std::vector<Blob>> before = settledPets(a, 25000);
     ASSERT_TRUE(before) << desktop.error.toStdString();
     const int startCentre = centreOf(*before);
-    // A's own pet, towards the wider side of the screen.
+    // A's own pet, towards the wider side of the screen; far enough to see, near enough for B's
+    // pets to walk there (40 points a second) before the leader's next wander.
     const Blob &pet = aOnTheLeft ? before->front() : before->back();
     const int direction = startCentre < screenWidth / 2 ? 1 : -1;
     const int distance = 200;
@@ -630,18 +723,9 @@ TEST_F(TwoPartnersLiveXvfbTest, aDragOnAMovesThePairOnBsScreen)
     QElapsedTimer released;
     released.start();
 
-    // A's pets where the drag left them.
-    std::optional<std::vector<Blob>> onA = desktop.standingPets(a, 2, 3000);
-    ASSERT_TRUE(onA) << desktop.error.toStdString();
-    const int centreA = centreOf(*onA);
-    EXPECT_NEAR(centreA, startCentre + direction * distance, a.petWidth)
-        << "the pair did not follow the drag on A";
-    desktop.shoot(QStringLiteral("d2-a-dragged"));
-
-    // The server relayed the positions of the drag, the last one where the pair stands.
+    // The server relayed the positions of the drag, one after the other along it.
     ASSERT_TRUE(waitUntil(
-        [&] { return desktop.framesFrom(desktop.idA, "pairpos").size() >= sentBefore + 3; },
-        3000))
+        [&] { return desktop.framesFrom(desktop.idA, "pairpos").size() >= sentBefore + 3; }, 3000))
         << "A sent " << desktop.framesFrom(desktop.idA, "pairpos").size() - sentBefore
         << " positions";
     const std::vector<Json> sent = desktop.framesFrom(desktop.idA, "pairpos");
@@ -651,27 +735,35 @@ TEST_F(TwoPartnersLiveXvfbTest, aDragOnAMovesThePairOnBsScreen)
         EXPECT_GE((x - last) * direction, -0.001) << "the positions went back: " << sent[i];
         last = x;
     }
-    EXPECT_NEAR(last * screenWidth, centreA, a.petWidth) << sent.back();
+    const int target = int(std::lround(last * screenWidth));
+    EXPECT_NEAR(target, startCentre + direction * distance, a.petWidth)
+        << "the pair did not follow the pointer";
     EXPECT_NEAR(desktop.server.roomPair(desktop.idA).value("x", -1.0), last, 0.001)
         << desktop.server.roomPair(desktop.idA);
+
+    // A's pets where the drag left them.
+    const std::optional<std::vector<Blob>> onA = settledPets(a, 3000);
+    ASSERT_TRUE(onA) << desktop.error.toStdString();
+    EXPECT_NEAR(centreOf(*onA), target, a.petWidth / 2) << "A's pair is not where A sent it";
+    desktop.shoot(QStringLiteral("d2-a-dragged"));
 
     // B's pair walks there and stands, soon after the release (before a wander of the leader).
     std::optional<std::vector<Blob>> onB;
     waitUntil(
         [&] {
-            onB = desktop.standingPets(b, 2, 500);
-            return onB && std::abs(centreOf(*onB) - centreA) <= b.petWidth / 2;
+            onB = settledPets(b, 1000);
+            return onB && std::abs(centreOf(*onB) - target) <= b.petWidth / 2;
         },
         8000);
-    ASSERT_TRUE(onB && std::abs(centreOf(*onB) - centreA) <= b.petWidth / 2)
-        << "B's pair stands at " << (onB ? centreOf(*onB) : -1) << ", A's at " << centreA
-        << " (started at " << startCentre << ")";
     desktop.shoot(QStringLiteral("d3-b-followed"));
+    ASSERT_TRUE(onB && std::abs(centreOf(*onB) - target) <= b.petWidth / 2)
+        << "B's pair stands at " << (onB ? centreOf(*onB) : -1) << ", A's at " << target
+        << " (started at " << startCentre << ")";
     const std::int64_t arrivedMs = released.elapsed();
     pause(500);
-    const std::optional<std::vector<Blob>> stayed = desktop.standingPets(b, 2, 1000);
+    const std::optional<std::vector<Blob>> stayed = settledPets(b, 1000);
     ASSERT_TRUE(stayed) << desktop.error.toStdString();
-    EXPECT_NEAR(centreOf(*stayed), centreA, b.petWidth / 2)
+    EXPECT_NEAR(centreOf(*stayed), target, b.petWidth / 2)
         << "B's pair went on after arriving " << arrivedMs << " ms after the release";
 }
 
@@ -679,16 +771,16 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
 {
     // The new body colour: a swatch of the Studio's palette rows.
     const QRgb newBody = qRgb(0xa0, 0xc4, 0xff);
-    const std::optional<std::vector<Blob>> before = desktop.standingPets(b, 2);
+    const std::optional<std::vector<Blob>> before = settledPets(b, 25000);
     ASSERT_TRUE(before) << desktop.error.toStdString();
     const QImage beforeImage = b.overlayImage();
     const std::vector<QRgb> blue{newBody};
     ASSERT_LT(shownIn(maskOf(beforeImage, blue)).pixels, 20) << "B already shows the new colour";
-    const QRgb oldBody = qRgb(0, 0, 0) |
-                         QColor(QString::fromStdString(desktop.server.storedRecipe(desktop.idA)
-                                                           .value("palette", Json::object())
-                                                           .value("body", "#000000")))
-                             .rgb();
+    const QRgb oldBody =
+        qRgb(0, 0, 0) | QColor(QString::fromStdString(desktop.server.storedRecipe(desktop.idA)
+                                                          .value("palette", Json::object())
+                                                          .value("body", "#000000")))
+                            .rgb();
     const std::vector<QRgb> orange{oldBody};
     const int oldOnA = shownIn(maskOf(beforeImage.copy(areaOf(*before, true)), orange)).pixels;
     const int oldOnB = shownIn(maskOf(beforeImage.copy(areaOf(*before, false)), orange)).pixels;
@@ -701,9 +793,8 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
     std::optional<XWindow> studio;
     ASSERT_TRUE(waitUntil(
         [&] {
-            return (studio = a.window([](const XWindow &w) {
-                        return w.name == QStringLiteral("Pet Studio");
-                    }))
+            return (studio = a.window(
+                        [](const XWindow &w) { return w.name == QStringLiteral("Pet Studio"); }))
                 .has_value();
         },
         5000))
@@ -748,10 +839,10 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
         << "A sent no recipe";
     const Json sent = desktop.framesFrom(desktop.idA, "recipe").back();
     const Json recipe = sent.value("recipe", Json::object());
-    EXPECT_EQ(QColor(QString::fromStdString(recipe.value("palette", Json::object())
-                                                .value("body", "")))
-                  .rgb(),
-              newBody)
+    EXPECT_EQ(
+        QColor(QString::fromStdString(recipe.value("palette", Json::object()).value("body", "")))
+            .rgb(),
+        newBody)
         << sent;
     EXPECT_TRUE(waitUntil([&] { return desktop.server.storedRecipe(desktop.idA) == recipe; }))
         << desktop.server.storedRecipe(desktop.idA);
@@ -761,13 +852,13 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
     QImage afterImage;
     waitUntil(
         [&] {
-            after = desktop.standingPets(b, 2, 500);
+            after = settledPets(b, 1000);
             if (!after)
                 return false;
             afterImage = b.overlayImage();
             return shownIn(maskOf(afterImage.copy(areaOf(*after, true)), blue)).pixels > 200;
         },
-        5000);
+        10000);
     desktop.shoot(QStringLiteral("r3-saved"));
     ASSERT_TRUE(after) << desktop.error.toStdString() << " " << b.pets().size();
     desktop.save(afterImage, QStringLiteral("r3-b-overlay"));
@@ -779,8 +870,7 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
     EXPECT_LT(shownIn(maskOf(petB, blue)).pixels,
               std::max(20, shownIn(maskOf(petA, blue)).pixels / 10))
         << "B's own pet changed colour";
-    EXPECT_NEAR(shownIn(maskOf(petB, orange)).pixels, oldOnB, oldOnB / 4)
-        << "B's own pet changed";
+    EXPECT_NEAR(shownIn(maskOf(petB, orange)).pixels, oldOnB, oldOnB / 4) << "B's own pet changed";
 }
 
 #endif

@@ -242,8 +242,9 @@ void TwoPartnersDesktop::learnPetWidth()
     for (const Partner *p : {&a, &b}) {
         const std::vector<Blob> seen = p->pets();
         int width = 0;
+        // The wider of two: a pet in a narrow pose would cut single pets in two.
         if (seen.size() == 2)
-            width = std::min(seen[0].width(), seen[1].width());
+            width = std::max(seen[0].width(), seen[1].width());
         // Pets are taller than wide: a blob clearly wider than tall is two standing close.
         else if (seen.size() == 1 && seen[0].width() * 4 > seen[0].height() * 6)
             width = seen[0].width() / 2;
