@@ -204,6 +204,8 @@ protected:
         }
         // The member whose id sorts first stands on the left on both screens.
         aOnTheLeft = desktop.idA < desktop.idB;
+        ASSERT_GT(b.petWidth, 20);
+        ASSERT_LT(b.petWidth, 160);
         for (const Blob &pet : b.pets())
             petHeight = std::max(petHeight, pet.height());
         ASSERT_GT(petHeight, 20);

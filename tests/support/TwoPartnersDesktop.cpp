@@ -239,14 +239,19 @@ void TwoPartnersDesktop::learnPetWidth()
 {
     if (a.petWidth > 0)
         return;
+    // Pets are about as tall as wide: a blob clearly wider than tall is two standing close,
+    // and anything wider still is not pets.
+    const auto onePet = [](const Blob &blob) { return blob.width() * 4 <= blob.height() * 5; };
+    const auto twoPets = [](const Blob &blob) {
+        return blob.width() * 4 > blob.height() * 6 && blob.width() * 2 < blob.height() * 5;
+    };
     for (const Partner *p : {&a, &b}) {
         const std::vector<Blob> seen = p->pets();
         int width = 0;
         // The wider of two: a pet in a narrow pose would cut single pets in two.
-        if (seen.size() == 2)
+        if (seen.size() == 2 && onePet(seen[0]) && onePet(seen[1]))
             width = std::max(seen[0].width(), seen[1].width());
-        // Pets are taller than wide: a blob clearly wider than tall is two standing close.
-        else if (seen.size() == 1 && seen[0].width() * 4 > seen[0].height() * 6)
+        else if (seen.size() == 1 && twoPets(seen[0]))
             width = seen[0].width() / 2;
         if (width > 20) {
             a.petWidth = b.petWidth = width;
