@@ -81,6 +81,7 @@ QImage maskOf(const QImage &image, const std::vector<QRgb> &colours)
     return mask;
 }
 
+// How much of a mask is marked, and where.
 struct Shown
 {
     int pixels = 0;
@@ -317,7 +318,7 @@ protected:
         // Nothing but the pets: the last sticker's caption and fading rest gone too.
         // A wander may take a while.
         std::optional<std::vector<Blob>> pets;
-        waitUntil(
+        const bool quiet = waitUntil(
             [&] {
                 pets = settledPets(b, 1000);
                 return pets && std::all_of(pets->begin(), pets->end(), [&](const Blob &pet) {
@@ -325,7 +326,7 @@ protected:
                        });
             },
             25000);
-        if (!pets) {
+        if (!quiet) {
             desktop.error = QStringLiteral("B's pets never stood still with nothing over them");
             return std::nullopt;
         }
