@@ -53,14 +53,62 @@ std::optional<XWindow> Partner::window(const std::function<bool(const XWindow &)
     return std::nullopt;
 }
 
+namespace {
+
+// As wide as the screen and standing on its bottom, as tall as the pets or a rain need.
+bool coversTheBottom(const XWindow &w)
+{
+    constexpr QSize screen = TwoPartnersDesktop::screenSize;
+    return w.name == QStringLiteral("Pomelet") && w.frame.width() == screen.width() &&
+           w.frame.bottom() == screen.height() - 1 && w.frame.height() > 100;
+}
+
+// X gives each client's windows rising ids: the earliest made comes first.
+std::vector<XWindow> bottomWindows(const Partner &p)
+{
+    std::vector<XWindow> found;
+    if (!p.display || !p.run)
+        return found;
+    for (const XWindow &w : p.display->windows()) {
+        if (w.viewable && w.pid == p.run->pid() && coversTheBottom(w))
+            found.push_back(w);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const XWindow &l, const XWindow &r) { return l.id < r.id; });
+    return found;
+}
+
+QImage placedOnScreen(const XDisplay &display, const std::optional<XWindow> &w)
+{
+    if (!w)
+        return {};
+    const QImage own = display.grabWindow(w->id);
+    if (own.isNull())
+        return {};
+    QImage screen(TwoPartnersDesktop::screenSize, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+    QPainter painter(&screen);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(w->frame.topLeft(), own);
+    return screen;
+}
+
+} // namespace
+
 std::optional<XWindow> Partner::overlay() const
 {
-    return window([](const XWindow &w) {
-        constexpr QSize screen = TwoPartnersDesktop::screenSize;
-        // As wide as the screen and standing on its bottom, as tall as the pets need.
-        return w.name == QStringLiteral("Pomelet") && w.frame.width() == screen.width() &&
-               w.frame.bottom() == screen.height() - 1 && w.frame.height() > 100;
-    });
+    const std::vector<XWindow> found = bottomWindows(*this);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::optional<XWindow> Partner::rain() const
+{
+    const std::vector<XWindow> found = bottomWindows(*this);
+    if (found.size() < 2)
+        return std::nullopt;
+    return found.back();
 }
 
 std::optional<XWindow> Partner::menu() const
@@ -86,18 +134,12 @@ bool Partner::isCovered(QPoint at) const
 
 QImage Partner::overlayImage() const
 {
-    const std::optional<XWindow> w = overlay();
-    if (!w)
-        return {};
-    const QImage own = display->grabWindow(w->id);
-    if (own.isNull())
-        return {};
-    QImage screen(TwoPartnersDesktop::screenSize, QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::transparent);
-    QPainter painter(&screen);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(w->frame.topLeft(), own);
-    return screen;
+    return display ? placedOnScreen(*display, overlay()) : QImage();
+}
+
+QImage Partner::rainImage() const
+{
+    return display ? placedOnScreen(*display, rain()) : QImage();
 }
 
 TwoPartnersDesktop::TwoPartnersDesktop(const QString &program, const QString &shotsFolder)
@@ -200,6 +242,7 @@ bool TwoPartnersDesktop::launchPaired()
         return false;
     if (!waitUntil(
             [&] {
+                learnPetWidth();
                 return server.isOnline(idA) && server.isOnline(idB) && a.pets().size() == 2 &&
                        b.pets().size() == 2;
             },
@@ -208,6 +251,31 @@ bool TwoPartnersDesktop::launchPaired()
         return false;
     }
     return true;
+}
+
+void TwoPartnersDesktop::learnPetWidth()
+{
+    if (a.petWidth > 0)
+        return;
+    // Pets are about as tall as wide: a blob clearly wider than tall is two standing close,
+    // and anything wider still is not pets.
+    const auto onePet = [](const Blob &blob) { return blob.width() * 4 <= blob.height() * 5; };
+    const auto twoPets = [](const Blob &blob) {
+        return blob.width() * 4 > blob.height() * 6 && blob.width() * 2 < blob.height() * 5;
+    };
+    for (const Partner *p : {&a, &b}) {
+        const std::vector<Blob> seen = p->pets();
+        int width = 0;
+        // The wider of two: a pet in a narrow pose would cut single pets in two.
+        if (seen.size() == 2 && onePet(seen[0]) && onePet(seen[1]))
+            width = std::max(seen[0].width(), seen[1].width());
+        else if (seen.size() == 1 && twoPets(seen[0]))
+            width = seen[0].width() / 2;
+        if (width > 20) {
+            a.petWidth = b.petWidth = width;
+            return;
+        }
+    }
 }
 
 bool TwoPartnersDesktop::xdotool(const Partner &p, const QStringList &arguments)
@@ -235,6 +303,26 @@ bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
         error = QStringLiteral("no click on %1's screen").arg(p.name);
         return false;
     }
+    return true;
+}
+
+bool TwoPartnersDesktop::drag(const Partner &p, QPoint from, QPoint to, int steps)
+{
+    error = QStringLiteral("the pointer did not drag on %1's screen").arg(p.name);
+    if (!p.pointer->moveTo(from))
+        return false;
+    pause(200);
+    if (!p.pointer->press())
+        return false;
+    for (int i = 1; i <= steps; ++i) {
+        pause(50);
+        if (!p.pointer->moveTo(from + (to - from) * i / steps))
+            return false;
+    }
+    pause(50);
+    if (!p.pointer->release())
+        return false;
+    error.clear();
     return true;
 }
 

@@ -59,10 +59,16 @@ struct Partner
     ProfilePaths paths() const;
     // A viewable window of this partner's program.
     std::optional<XWindow> window(const std::function<bool(const XWindow &)> &is) const;
+    // The pets' window; the first of the program's windows that cover the screen's width at its
+    // bottom (it lives as long as the program, so it was made before any rain window).
     std::optional<XWindow> overlay() const;
+    // The window of a sticker rain while one falls.
+    std::optional<XWindow> rain() const;
     std::optional<XWindow> menu() const;
     // The overlay's pixels placed where they show, on a transparent screen-sized image.
     QImage overlayImage() const;
+    // The same of the rain's window; a null image while no rain falls.
+    QImage rainImage() const;
     // Whether a window stacked above the overlay covers that point of the screen.
     bool isCovered(QPoint at) const;
     // The pets in the overlay's bottom band, left to right.
@@ -91,13 +97,17 @@ public:
     // Pairs the two profiles through the server's REST API and stores their sessions, as if each
     // had joined before, so the programs start paired.
     bool pairProfiles();
-    // Both programs started, both online and each showing two pets.
+    // Both programs started, both online and each showing two pets (a pet's width learnt when
+    // not known yet, so that two pets standing close count as two).
     bool launchPaired();
 
     bool xdotool(const Partner &p, const QStringList &arguments);
     // Moves the pointer there, lets the overlay's pointer tracking take the click over a pet,
     // then clicks.
     bool click(const Partner &p, QPoint at);
+    // Presses the first button there, moves the pointer to `to` in that many even steps, a
+    // frame or two apart, and releases it there.
+    bool drag(const Partner &p, QPoint from, QPoint to, int steps = 10);
     // That many pets seen at the same place in two looks a frame or two apart: a pet that is
     // not walking away from a click.
     std::optional<std::vector<Blob>> standingPets(const Partner &p, std::size_t count,
@@ -124,6 +134,8 @@ public:
 
 private:
     QProcessEnvironment environment(const Partner &p) const;
+    // Both partners' pet width, from two pets seen apart or close together.
+    void learnPetWidth();
 
     QString m_program;
     bool m_listening = false;
