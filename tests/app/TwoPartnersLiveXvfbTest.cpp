@@ -242,9 +242,7 @@ protected:
     {
         const QRect menu = a.menu()->frame;
         // Away from the grid, so that no cell shows the pointer's hover.
-        if (!desktop.xdotool(a, {QStringLiteral("mousemove"), QStringLiteral("--screen"),
-                                 QString::number(a.screen), QString::number(menu.left() + 4),
-                                 QString::number(menu.top() + 4)}))
+        if (!a.pointer->moveTo(menu.topLeft() + QPoint(4, 4)))
             return std::nullopt;
         pause(150);
         const QImage shown = a.display->grab().copy(menu).convertToFormat(QImage::Format_RGB32);
@@ -339,6 +337,15 @@ protected:
                                 .arg(QString::fromStdString(art.sticker.id));
             return std::nullopt;
         }
+        return look;
+    }
+
+    // Takes B's look, then sends the sticker from A's grid.
+    std::optional<Look> lookAndSend(const StickerArt &art)
+    {
+        std::optional<Look> look = lookBeforeSending(art);
+        if (look && !sendSticker(art))
+            return std::nullopt;
         return look;
     }
 
@@ -555,6 +562,21 @@ protected:
         return button.center();
     }
 
+    // Waits until B shows the sticker above A's pet, checks that it stands over the pet, and
+    // keeps pictures of it under that name.
+    void seeAbove(const Look &look, const StickerArt &art, const QString &name,
+                  std::optional<Seen> &seen)
+    {
+        seen = waitForSticker(look, above(look.pet));
+        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
+        expectOver(look.pet, seen->shown, art);
+        const QStringList parts = name.split(QLatin1Char('-'));
+        desktop.save(
+            seen->image,
+            QStringLiteral("%1-b-%2-%3").arg(parts.front(), parts.back(), art.sticker.id.c_str()));
+        desktop.shoot(name);
+    }
+
     TwoPartnersDesktop desktop{QStringLiteral(POMELET_BINARY_PATH),
                                QCoreApplication::applicationDirPath() +
                                    QStringLiteral("/../../e2e-shots/live")};
@@ -584,30 +606,22 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // Popped: above A's pet on B's screen for a moment, then gone.
     {
         const StickerArt &art = *arts[0];
-        const std::optional<Look> looked = lookBeforeSending(art);
+        const std::optional<Look> looked = lookAndSend(art);
         ASSERT_TRUE(looked) << desktop.error.toStdString();
         const Look &look = *looked;
-        ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
-        const std::optional<Seen> seen = waitForSticker(look, above(look.pet));
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
-        expectOver(look.pet, seen->shown, art);
-        desktop.save(seen->image, QStringLiteral("s1-b-pop-%1").arg(art.sticker.id.c_str()));
-        desktop.shoot(QStringLiteral("s1-pop"));
+        std::optional<Seen> seen;
+        ASSERT_NO_FATAL_FAILURE(seeAbove(look, art, QStringLiteral("s1-pop"), seen));
         EXPECT_TRUE(waitUntilGone(look.colours, 4000)) << art.sticker.id << " stayed";
     }
 
     // Floating: above A's pet, rising.
     {
         const StickerArt &art = *arts[1];
-        const std::optional<Look> looked = lookBeforeSending(art);
+        const std::optional<Look> looked = lookAndSend(art);
         ASSERT_TRUE(looked) << desktop.error.toStdString();
         const Look &look = *looked;
-        ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
-        const std::optional<Seen> seen = waitForSticker(look, above(look.pet));
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
-        expectOver(look.pet, seen->shown, art);
-        desktop.save(seen->image, QStringLiteral("s2-b-float-%1").arg(art.sticker.id.c_str()));
-        desktop.shoot(QStringLiteral("s2-float"));
+        std::optional<Seen> seen;
+        ASSERT_NO_FATAL_FAILURE(seeAbove(look, art, QStringLiteral("s2-float"), seen));
         const std::optional<Seen> higher =
             waitForSticker(look, above(look.pet), 1500, [&](const Shown &now) {
                 return now.bounds.top() <= seen->shown.bounds.top() - 8;
@@ -619,10 +633,9 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // Shaking: A's pet on B's screen jumps from side to side, the sticker pops above it.
     {
         const StickerArt &art = *arts[2];
-        const std::optional<Look> looked = lookBeforeSending(art);
+        const std::optional<Look> looked = lookAndSend(art);
         ASSERT_TRUE(looked) << desktop.error.toStdString();
         const Look &look = *looked;
-        ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         // Its outer edge, from where it stood: a shake takes it back and forth quicker and
         // farther than a walk or a reaction's pose, which go one way or turn back once.
         const std::vector<int> edges = outerEdges(look.pet, 1000);
@@ -630,21 +643,17 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         const bool bothWays = !edges.empty() && *out >= 5 && *in <= -5;
         EXPECT_TRUE(bothWays || swings(edges, 5) >= 2)
             << "A's pet did not shake on B's screen: " << ::testing::PrintToString(edges);
-        const std::optional<Seen> seen = waitForSticker(look, above(look.pet));
-        ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
-        expectOver(look.pet, seen->shown, art);
-        desktop.save(seen->image, QStringLiteral("s3-b-shake-%1").arg(art.sticker.id.c_str()));
-        desktop.shoot(QStringLiteral("s3-shake"));
+        std::optional<Seen> seen;
+        ASSERT_NO_FATAL_FAILURE(seeAbove(look, art, QStringLiteral("s3-shake"), seen));
         EXPECT_TRUE(waitUntilGone(look.colours, 4000)) << art.sticker.id << " stayed";
     }
 
     // Rain: a window of its own over B's screen with many copies falling, none on A's.
     {
         const StickerArt &art = *arts[3];
-        const std::optional<Look> looked = lookBeforeSending(art);
+        const std::optional<Look> looked = lookAndSend(art);
         ASSERT_TRUE(looked) << desktop.error.toStdString();
         const Look &look = *looked;
-        ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         ASSERT_TRUE(waitUntil([&] { return b.rain().has_value(); }, 5000))
             << "B showed no rain window";
         std::size_t mostDrops = 0;
@@ -678,10 +687,9 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
     // until B clicks it away.
     {
         const StickerArt &art = *arts[4];
-        const std::optional<Look> looked = lookBeforeSending(art);
+        const std::optional<Look> looked = lookAndSend(art);
         ASSERT_TRUE(looked) << desktop.error.toStdString();
         const Look &look = *looked;
-        ASSERT_TRUE(sendSticker(art)) << desktop.error.toStdString();
         const Blob &pet = look.pet;
         const QRect band(QPoint(0, pet.top - pet.height()), QPoint(screenWidth - 1, pet.bottom));
         const std::optional<Seen> seen = waitForSticker(look, band);
@@ -731,6 +739,20 @@ TEST_F(TwoPartnersLiveXvfbTest, aDragOnAMovesThePairOnBsScreen)
         [&] { return desktop.framesFrom(desktop.idA, "pairpos").size() >= sentBefore + 3; }, 3000))
         << "A sent " << desktop.framesFrom(desktop.idA, "pairpos").size() - sentBefore
         << " positions";
+    // The one that ends the drag leaves after the release: none comes for a while.
+    std::size_t count = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::size_t now = desktop.framesFrom(desktop.idA, "pairpos").size();
+            if (now != count) {
+                count = now;
+                quiet.restart();
+            }
+            return quiet.elapsed() > 600;
+        },
+        5000));
     const std::vector<Json> sent = desktop.framesFrom(desktop.idA, "pairpos");
     double last = sent[sentBefore].value("x", -1.0);
     for (std::size_t i = sentBefore; i < sent.size(); ++i) {
@@ -806,15 +828,13 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
     desktop.shoot(QStringLiteral("r1-studio"));
 
     // Down the editing column to the Colours rows; the Body row is the first.
-    ASSERT_TRUE(desktop.xdotool(
-        a, {QStringLiteral("mousemove"), QStringLiteral("--screen"), QString::number(a.screen),
-            QString::number(studio->frame.left() + studio->frame.width() * 2 / 3),
-            QString::number(studio->frame.center().y())}));
+    ASSERT_TRUE(a.pointer->moveTo(
+        QPoint(studio->frame.left() + studio->frame.width() * 2 / 3, studio->frame.center().y())));
     std::optional<QPoint> swatch;
     waitUntil(
         [&] {
-            desktop.xdotool(a, {QStringLiteral("click"), QStringLiteral("--repeat"),
-                                QStringLiteral("5"), QStringLiteral("5")});
+            for (int notch = 0; notch < 5; ++notch)
+                a.pointer->click(5); // the wheel, down
             swatch = bodySwatch(a.display->grab().copy(studio->frame), newBody);
             return swatch.has_value();
         },
