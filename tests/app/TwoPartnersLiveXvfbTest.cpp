@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 
 using namespace pomelet;
 using namespace pomelet::test;
@@ -694,8 +695,16 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         const QRect band(QPoint(0, pet.top - pet.height()), QPoint(screenWidth - 1, pet.bottom));
         const std::optional<Seen> seen = waitForSticker(look, band);
         ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
-        const QRect stuck = seen->shown.bounds;
-        desktop.save(seen->image, QStringLiteral("s5-b-stick-%1").arg(art.sticker.id.c_str()));
+        // Where it lands: it may still be on its way down when first seen.
+        QRect stuck = seen->shown.bounds;
+        waitUntil(
+            [&] {
+                pause(150);
+                const QRect now = shownIn(maskOf(b.overlayImage(), look.colours)).bounds;
+                return std::exchange(stuck, now) == now;
+            },
+            3000);
+        desktop.save(b.overlayImage(), QStringLiteral("s5-b-stick-%1").arg(art.sticker.id.c_str()));
         SCOPED_TRACE(::testing::Message()
                      << "A's pet at " << pet.left << "-" << pet.right << ", " << pet.top << "-"
                      << pet.bottom << "; the sticker at " << stuck.left() << "-" << stuck.right()
