@@ -158,35 +158,6 @@ std::optional<StickerArt> stickerWith(StickerEffect effect)
     return std::nullopt;
 }
 
-// Runs of columns holding at least that many marked pixels, split by gaps.
-std::vector<Blob> columnRuns(const QImage &mask, int least)
-{
-    std::vector<Blob> runs;
-    std::optional<Blob> open;
-    int gap = 0;
-    for (int x = 0; x < mask.width(); ++x) {
-        int count = 0;
-        for (int y = 0; y < mask.height(); ++y)
-            count += qAlpha(reinterpret_cast<const QRgb *>(mask.constScanLine(y))[x]) != 0;
-        if (count == 0) {
-            if (open && ++gap > 6) {
-                runs.push_back(*open);
-                open.reset();
-            }
-            continue;
-        }
-        gap = 0;
-        if (!open)
-            open = Blob{x, x, 0, 0, 0};
-        open->right = x;
-        open->pixels += count;
-    }
-    if (open)
-        runs.push_back(*open);
-    std::erase_if(runs, [&](const Blob &b) { return b.pixels < least; });
-    return runs;
-}
-
 // The middle between the outer edges of the pair.
 int centreOf(const std::vector<Blob> &pets)
 {
@@ -665,7 +636,7 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         while (b.rain() && watched.elapsed() < 8000) {
             const QImage rain = b.rainImage();
             const QImage mask = maskOf(rain, look.colours);
-            const std::vector<Blob> drops = columnRuns(mask, 40);
+            const std::vector<Blob> drops = blobs(mask, 0, 40);
             if (drops.size() > mostDrops) {
                 mostDrops = drops.size();
                 busiest = rain;

@@ -5,7 +5,7 @@
 
 namespace pomelet::test {
 
-std::vector<Blob> blobs(const QImage &image, int fromRow)
+std::vector<Blob> blobs(const QImage &image, int fromRow, int leastPixels)
 {
     std::vector<Blob> found;
     if (image.isNull())
@@ -42,7 +42,7 @@ std::vector<Blob> blobs(const QImage &image, int fromRow)
     }
     if (open)
         found.push_back(*open);
-    std::erase_if(found, [](const Blob &b) { return b.pixels < 200; });
+    std::erase_if(found, [&](const Blob &b) { return b.pixels < leastPixels; });
     return found;
 }
 

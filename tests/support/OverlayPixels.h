@@ -28,8 +28,8 @@ struct Blob
     bool operator==(const Blob &) const = default;
 };
 
-// Specks (a fading emote's last pixels) are left out.
-std::vector<Blob> blobs(const QImage &image, int fromRow = 0);
+// Blobs of fewer pixels (specks, a fading emote's last pixels) are left out.
+std::vector<Blob> blobs(const QImage &image, int fromRow = 0, int leastPixels = 200);
 
 // Blobs in the lower half of an image; one as wide as two pets side by side (cuddling) is cut
 // in its middle: wider than 1.6 pets once a pet's width is known, else half again as wide as
