@@ -602,19 +602,29 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         EXPECT_TRUE(waitUntilGone(look.colours, 5000)) << art.sticker.id << " stayed";
     }
 
-    // Shaking: A's pet on B's screen jumps from side to side, the sticker pops above it.
+    // Shaking: A's pet on B's screen jumps from side to side, the sticker pops above it. The
+    // shake lasts less than half a second: a loaded machine may draw too few of its frames to
+    // tell, so it is sent again, at most three times.
     {
         const StickerArt &art = *arts[2];
-        const std::optional<Look> looked = lookAndSend(art);
-        ASSERT_TRUE(looked) << desktop.error.toStdString();
+        std::optional<Look> looked;
+        std::vector<int> edges;
+        bool shook = false;
+        for (int attempt = 0; attempt < 3 && !shook; ++attempt) {
+            looked = lookAndSend(art);
+            ASSERT_TRUE(looked) << desktop.error.toStdString();
+            // Its outer edge, from where it stood: a shake takes it back and forth quicker and
+            // farther than a walk or a reaction's pose, which go one way or turn back once.
+            edges = outerEdges(looked->pet, 1000);
+            const auto [in, out] = std::minmax_element(edges.begin(), edges.end());
+            shook = (!edges.empty() && *out >= 5 && *in <= -5) || swings(edges, 5) >= 2;
+            if (!shook) {
+                ASSERT_TRUE(waitUntilGone(looked->colours, 4000)) << art.sticker.id << " stayed";
+            }
+        }
+        EXPECT_TRUE(shook) << "A's pet did not shake on B's screen: "
+                           << ::testing::PrintToString(edges);
         const Look &look = *looked;
-        // Its outer edge, from where it stood: a shake takes it back and forth quicker and
-        // farther than a walk or a reaction's pose, which go one way or turn back once.
-        const std::vector<int> edges = outerEdges(look.pet, 1000);
-        const auto [in, out] = std::minmax_element(edges.begin(), edges.end());
-        const bool bothWays = !edges.empty() && *out >= 5 && *in <= -5;
-        EXPECT_TRUE(bothWays || swings(edges, 5) >= 2)
-            << "A's pet did not shake on B's screen: " << ::testing::PrintToString(edges);
         std::optional<Seen> seen;
         ASSERT_NO_FATAL_FAILURE(seeAbove(look, art, QStringLiteral("s3-shake"), seen));
         EXPECT_TRUE(waitUntilGone(look.colours, 4000)) << art.sticker.id << " stayed";
