@@ -243,11 +243,14 @@ bool TwoPartnersDesktop::launchPaired()
     if (!waitUntil(
             [&] {
                 learnPetWidth();
-                return server.isOnline(idA) && server.isOnline(idB) && a.pets().size() == 2 &&
-                       b.pets().size() == 2;
+                return server.isOnline(idA) && server.isOnline(idB) && a.petWidth > 0 &&
+                       a.pets().size() == 2 && b.pets().size() == 2;
             },
             30000)) {
-        error = QStringLiteral("A shows %1 pets, B %2").arg(a.pets().size()).arg(b.pets().size());
+        error = QStringLiteral("A shows %1 pets, B %2 (a pet %3 wide)")
+                    .arg(a.pets().size())
+                    .arg(b.pets().size())
+                    .arg(a.petWidth);
         return false;
     }
     return true;
