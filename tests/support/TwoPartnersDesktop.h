@@ -97,8 +97,8 @@ public:
     // Pairs the two profiles through the server's REST API and stores their sessions, as if each
     // had joined before, so the programs start paired.
     bool pairProfiles();
-    // Both programs started, both online and each showing two pets (a pet's width learnt when
-    // not known yet, so that two pets standing close count as two).
+    // Both programs started, both online, each showing two pets, and a pet's width learnt (so
+    // that two pets standing close count as two).
     bool launchPaired();
 
     bool xdotool(const Partner &p, const QStringList &arguments);
