@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QTcpServer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -19,6 +18,11 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace pomelet {
 void PrintTo(const ConnectionState &state, std::ostream *os)
@@ -175,14 +179,35 @@ Fault stalling()
 }
 
 // A loopback port that nothing listens on.
-quint16 closedPort()
+// A loopback port bound but never listening: connections to it are refused, and no other
+// server can take it while the test runs.
+class ClosedPort
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+public:
+    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_fd;
+    quint16 m_port = 0;
+};
 
 void spin(int ms)
 {
@@ -295,7 +320,8 @@ TEST_F(WebSocketClientTest, withoutHelloMessagesSaysPing)
 
 TEST_F(WebSocketClientTest, serverDownRetriesWithTheBackoffDelays)
 {
-    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    const ClosedPort closed;
+    const std::string url = closed.url();
     WebSocketClient ws(url, ana.token, 25, fastBackoff(11));
     Recorder recorder(&ws);
     int hellos = 0;
@@ -567,7 +593,8 @@ TEST_F(WebSocketClientTest, keepsTheNewest256EventsForASlowConsumer)
 
 TEST_F(WebSocketClientTest, stopDuringTheWaitEndsItAtOnceAndKeepsTheCounter)
 {
-    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    const ClosedPort closed;
+    const std::string url = closed.url();
     WebSocketClient ws(url, ana.token, 25, fastBackoff(5, 30, 120)); // long waits
     Recorder recorder(&ws);
     ws.start();
