@@ -7,6 +7,7 @@
 #include "core/net/SessionStore.h"
 #include "support/AppModelHarness.h"
 #include "support/AppModelProbe.h"
+#include "support/FilledRoom.h"
 #include "support/TestPairingServer.h"
 #include "support/WaitUntil.h"
 
@@ -26,19 +27,10 @@ protected:
     {
         ASSERT_TRUE(server.listen());
         harness.variables["POMELET_SERVER"] = server.baseURL();
-        const APIClient api(server.baseURL(), std::nullopt, harness.network.get());
-        std::optional<CreateRoomResponse> created;
-        api.createRoom("Ann", nullptr, [&](APIResult<CreateRoomResponse> r) {
-            if (r.ok())
-                created = r.value();
-        });
-        ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
-        std::optional<JoinRoomResponse> joined;
-        api.joinRoom(created->code, "Bo", nullptr, [&](APIResult<JoinRoomResponse> r) {
-            if (r.ok())
-                joined = r.value();
-        });
-        ASSERT_TRUE(waitUntil([&] { return joined.has_value(); }));
+        std::optional<FilledRoom> room;
+        ASSERT_NO_FATAL_FAILURE(fillRoom(server.baseURL(), harness.network.get(), room));
+        const CreateRoomResponse *created = &room->creator;
+        const JoinRoomResponse *joined = &room->joiner;
         me = Session{created->roomID, created->memberID, created->token, server.baseURL()};
         partnerID = joined->memberID;
         SessionStore(ProfilePaths("default", harness.profiles.path())).saveSession(me);
