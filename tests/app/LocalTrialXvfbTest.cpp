@@ -174,14 +174,16 @@ protected:
     void startPaired()
     {
         ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--pair")}, environment()));
-        ASSERT_TRUE(test::waitUntil(
+        // A script that ended early has said why; there is no point waiting on.
+        test::waitUntil(
             [&] {
-                const Started s = started();
-                return s.server && s.program && s.partner;
+                trial = started();
+                return (trial.server && trial.program && trial.partner) ||
+                       script.state() == QProcess::NotRunning;
             },
-            30000))
+            30000);
+        ASSERT_TRUE(trial.server && trial.program && trial.partner)
             << out.toStdString() << log.toStdString();
-        trial = started();
         const QRegularExpression serverLine(QStringLiteral("^run: local test pairing server at "
                                                            "(\\S+)$"),
                                             QRegularExpression::MultilineOption);

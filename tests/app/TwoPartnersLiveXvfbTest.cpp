@@ -676,12 +676,24 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         const QRect band(QPoint(0, pet.top - pet.height()), QPoint(screenWidth - 1, pet.bottom));
         const std::optional<Seen> seen = waitForSticker(look, band);
         ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
-        // Where it lands: it may still be on its way down when first seen.
-        QRect stuck = seen->shown.bounds;
+        // Where it lands: it may still be on its way down when first seen. Only its own
+        // columns count: the pets may wander by, and a few of their colours are near its own.
+        const auto stickerBelow = [&](const QRect &from) {
+            QRect found = from;
+            int most = 0;
+            for (const Blob &blob : blobs(maskOf(b.overlayImage(), look.colours), 0, 60)) {
+                if (blob.right >= from.left() && blob.left <= from.right() && blob.pixels > most) {
+                    most = blob.pixels;
+                    found = QRect(QPoint(blob.left, blob.top), QPoint(blob.right, blob.bottom));
+                }
+            }
+            return found;
+        };
+        QRect stuck = seen->shown.bounds.translated(band.topLeft());
         waitUntil(
             [&] {
                 pause(150);
-                const QRect now = shownIn(maskOf(b.overlayImage(), look.colours)).bounds;
+                const QRect now = stickerBelow(stuck);
                 return std::exchange(stuck, now) == now;
             },
             3000);

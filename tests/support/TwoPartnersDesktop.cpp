@@ -1,5 +1,6 @@
 #include "TwoPartnersDesktop.h"
 
+#include "FilledRoom.h"
 #include "WaitUntil.h"
 #include "core/net/APIClient.h"
 #include "core/net/SessionStore.h"
@@ -203,23 +204,14 @@ bool TwoPartnersDesktop::launch(Partner &p, const Launch &options)
 
 bool TwoPartnersDesktop::pairProfiles()
 {
-    const APIClient client(server.baseURL(), std::nullopt, &network);
-    std::optional<APIResult<CreateRoomResponse>> created;
-    client.createRoom(a.name.toStdString(), nullptr,
-                      [&](APIResult<CreateRoomResponse> r) { created = r; });
-    if (!waitUntil([&] { return created.has_value(); }) || !created->ok()) {
-        error = QStringLiteral("no room");
+    std::optional<FilledRoom> filled;
+    fillRoom(server.baseURL(), &network, filled, a.name.toStdString(), b.name.toStdString());
+    if (!filled) {
+        error = QStringLiteral("no room with both in it");
         return false;
     }
-    std::optional<APIResult<JoinRoomResponse>> joined;
-    client.joinRoom(created->value().code, b.name.toStdString(), nullptr,
-                    [&](APIResult<JoinRoomResponse> r) { joined = r; });
-    if (!waitUntil([&] { return joined.has_value(); }) || !joined->ok()) {
-        error = QStringLiteral("could not join the room");
-        return false;
-    }
-    const CreateRoomResponse &room = created->value();
-    const JoinRoomResponse &join = joined->value();
+    const CreateRoomResponse &room = filled->creator;
+    const JoinRoomResponse &join = filled->joiner;
     idA = room.memberID;
     idB = join.memberID;
     const std::pair<const Partner *, Session> sessions[] = {

@@ -4,6 +4,7 @@
 
 #include "app/stickers/StickerImages.h"
 #include "support/Log.h"
+#include "support/Overloaded.h"
 
 #include <algorithm>
 #include <variant>
@@ -11,14 +12,6 @@
 namespace pomelet {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 QString text(const std::string &utf8)
 {

@@ -1,6 +1,7 @@
 #include "app/windows/MenuView.h"
 
 #include "app/controller/AppModel.h"
+#include "app/windows/Divider.h"
 #include "app/windows/ErrorBanner.h"
 #include "app/windows/MenuFooter.h"
 #include "app/windows/MenuHeader.h"
@@ -11,22 +12,9 @@
 #include "app/windows/WaitingForPartnerView.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QVBoxLayout>
 
 namespace pomelet {
-
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
 
 MenuView::MenuView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {

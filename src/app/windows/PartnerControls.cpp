@@ -1,26 +1,14 @@
 #include "app/windows/PartnerControls.h"
 
+#include "app/windows/Divider.h"
 #include "app/windows/FocusTimerView.h"
 #include "app/windows/NoteField.h"
 #include "app/windows/PokeRow.h"
 #include "app/windows/StickerPickerView.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
 namespace pomelet {
-
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
 
 PartnerControls::PartnerControls(AppModel &model, QWidget *parent) : QWidget(parent)
 {

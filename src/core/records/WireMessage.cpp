@@ -2,6 +2,7 @@
 
 #include "core/records/PomeletJSON.h"
 #include "core/records/WholeSeconds.h"
+#include "support/Overloaded.h"
 
 #include <array>
 #include <limits>
@@ -9,14 +10,6 @@
 namespace pomelet {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // The tags of the eighteen known kinds, by variant index.
 constexpr std::array<std::string_view, 18> tags = {
