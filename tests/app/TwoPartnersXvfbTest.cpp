@@ -229,6 +229,10 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         }
         const QRect menu = a.menu()->frame;
         ASSERT_TRUE(desktop.click(a, menu.topLeft() + QPoint(150, noteFieldTop)));
+        // The program takes the keyboard focus once it has handled the click; keys typed
+        // before that would go elsewhere.
+        ASSERT_TRUE(waitUntil([&] { return a.display->inputFocus() == a.menu()->id; }, 5000))
+            << "A's menu did not take the keyboard focus";
         ASSERT_TRUE(desktop.xdotool(a, {QStringLiteral("type"), QStringLiteral("--delay"),
                                         QStringLiteral("20"), QStringLiteral("see you at lunch")}));
         ASSERT_TRUE(desktop.xdotool(a, {QStringLiteral("key"), QStringLiteral("Return")}));

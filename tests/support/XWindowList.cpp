@@ -130,6 +130,15 @@ bool XDisplay::hasSelectionOwner(const char *selection) const
     return r && r->owner != XCB_WINDOW_NONE;
 }
 
+std::uint32_t XDisplay::inputFocus() const
+{
+    if (!isOpen())
+        return 0;
+    auto r =
+        reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return r ? r->focus : 0;
+}
+
 QImage XDisplay::grab() const
 {
     if (!isOpen())

@@ -1,7 +1,7 @@
 // What a private X server shows, for the tests that run the program on one: every window of
 // the tree under the root with its name, class, frame in root coordinates and map state, a
-// grab of the whole screen, of one window or of a part of one, and the owner check of a selection
-// (the tray's).
+// grab of the whole screen, of one window or of a part of one, the owner check of a selection
+// (the tray's) and the keyboard focus.
 #pragma once
 
 #include <QImage>
@@ -43,6 +43,8 @@ public:
     // The viewable windows of that name.
     std::vector<XWindow> viewable(const QString &name) const;
     bool hasSelectionOwner(const char *selection) const;
+    // The window that has the keyboard focus, 0 without one.
+    std::uint32_t inputFocus() const;
     // The root window's pixels.
     QImage grab() const;
     // A 32-bit window's own pixels with their alpha (under a compositor, what it drew).
