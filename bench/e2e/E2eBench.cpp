@@ -6,6 +6,7 @@
 #include "QtBenchmarkMain.h"
 #include "support/ProcessUsage.h"
 #include "support/TwoPartnersDesktop.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -89,7 +90,7 @@ Outcome clickAndWatch(TwoPartnersDesktop &desktop, QPoint at, PokeTimes &times)
     const std::vector<Blob> petsOfB = desktop.b.pets();
     if (!overlay || petsOfB.empty() || !desktop.a.pointer->moveTo(at))
         return Outcome::Missed;
-    pause(150); // the overlay's pointer tracking makes the window take the click
+    spin(150); // the overlay's pointer tracking makes the window take the click
     const QRect area = emoteArea(petsOfB, *overlay);
     const int baseline = inkPixels(desktop.b.display->grabWindow(overlay->id, area), Ink::Alarm);
     const std::size_t before = desktop.server.frames().size();
@@ -151,7 +152,7 @@ void pokeUntilTheOtherPetReacts(benchmark::State &state)
     for (auto _ : state) {
         std::optional<PokeTimes> poke;
         for (int attempt = 0; attempt < 6 && !poke; ++attempt) {
-            pause(1300); // the last emote fades
+            spin(1300); // the last emote fades
             const std::optional<std::vector<Blob>> found = desktop.standingPets(desktop.a, 2);
             if (!found)
                 continue;
@@ -202,11 +203,11 @@ void idleTogether(benchmark::State &state)
     }
     constexpr double seconds = 20;
     for (auto _ : state) {
-        pause(2000); // start-up left out
+        spin(2000); // start-up left out
         const qint64 pids[2] = {pair.desktop.a.run->process.processId(),
                                 pair.desktop.b.run->process.processId()};
         const double before[2] = {cpuSeconds(pids[0]), cpuSeconds(pids[1])};
-        pause(int(seconds * 1000));
+        spin(int(seconds * 1000));
         for (int i = 0; i < 2; ++i) {
             const std::string who = i == 0 ? "A" : "B";
             state.counters[who + "_cpu_percent"] =

@@ -25,10 +25,7 @@ using pomelet::test::StandardErrorCapture;
 
 namespace {
 
-void spin(int milliseconds)
-{
-    (void)test::waitUntil([] { return false; }, milliseconds);
-}
+using test::spin;
 
 Recipe recipeNamed(const std::string &name)
 {

@@ -24,11 +24,7 @@ using pomelet::test::StandardErrorCapture;
 
 namespace {
 
-// Spins the event loop for a while: for answers the test server delays on purpose.
-void spin(int milliseconds)
-{
-    (void)test::waitUntil([] { return false; }, milliseconds);
-}
+using test::spin;
 
 class AppModelPairingTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 // program runs.
 #include "support/OverlayPixels.h"
 #include "support/TestPairingServer.h"
+#include "support/TwoPartnersDesktop.h"
 #include "support/WaitUntil.h"
 #include "support/XWindowList.h"
 #include "support/XvfbServer.h"
@@ -30,7 +31,7 @@ using namespace pomelet;
 
 namespace {
 
-constexpr QSize screenSize{1280, 800};
+constexpr QSize screenSize = test::TwoPartnersDesktop::screenSize;
 
 std::vector<pid_t> children(pid_t pid)
 {
@@ -219,9 +220,7 @@ protected:
     std::optional<int> petsOf(pid_t pid) const
     {
         for (const test::XWindow &w : display.windows()) {
-            if (w.viewable && w.pid == std::uint32_t(pid) && w.name == QStringLiteral("Pomelet") &&
-                w.frame.width() == screenSize.width() &&
-                w.frame.bottom() == screenSize.height() - 1 && w.frame.height() > 100)
+            if (w.viewable && w.pid == std::uint32_t(pid) && test::coversTheBottom(w))
                 return int(test::petBlobs(display.grabWindow(w.id)).size());
         }
         return std::nullopt;
@@ -278,7 +277,7 @@ TEST_F(LocalTrialXvfbTest, partnerEndingLeavesTheProgramAndTheProgramEndingEndsT
 
     ::kill(trial.partner, SIGKILL);
     ASSERT_TRUE(allEnded({trial.partner}, 5000));
-    test::waitUntil([] { return false; }, 1000);
+    test::spin(1000);
     ASSERT_EQ(script.state(), QProcess::Running) << log.toStdString();
     EXPECT_FALSE(hasEnded(trial.program));
     EXPECT_FALSE(hasEnded(trial.server));

@@ -198,7 +198,7 @@ protected:
             desktop.error = QStringLiteral("the menu window did not move");
             return false;
         }
-        pause(300);
+        spin(300);
         return true;
     }
 
@@ -216,7 +216,7 @@ protected:
         // Away from the grid, so that no cell shows the pointer's hover.
         if (!a.pointer->moveTo(menu.topLeft() + QPoint(4, 4)))
             return std::nullopt;
-        pause(150);
+        spin(150);
         const QImage shown = a.display->grab().copy(menu).convertToFormat(QImage::Format_RGB32);
         // A thumbnail is the first frame at 48 points: its colours keep their shares.
         const QRect first(0, 0, int(art.sticker.frameWidth), int(art.sticker.frameHeight));
@@ -652,7 +652,7 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
                 busiest = rain;
             }
             fell |= shownIn(mask).bounds;
-            pause(100);
+            spin(100);
         }
         EXPECT_FALSE(b.rain()) << "the rain never ended";
         EXPECT_FALSE(a.rain()) << "A shows the rain it sent";
@@ -678,7 +678,7 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         ASSERT_TRUE(seen) << "B showed no " << art.sticker.id << ": " << describe(look, mostSeen);
         // Where it lands: it may still be on its way down when first seen. Only its own
         // columns count: the pets may wander by, and a few of their colours are near its own.
-        const auto stickerBelow = [&](const QRect &from) {
+        const auto stickerInColumns = [&](const QRect &from) {
             QRect found = from;
             int most = 0;
             for (const Blob &blob : blobs(maskOf(b.overlayImage(), look.colours), 0, 60)) {
@@ -692,8 +692,8 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         QRect stuck = seen->shown.bounds.translated(band.topLeft());
         waitUntil(
             [&] {
-                pause(150);
-                const QRect now = stickerBelow(stuck);
+                spin(150);
+                const QRect now = stickerInColumns(stuck);
                 return std::exchange(stuck, now) == now;
             },
             3000);
@@ -707,13 +707,13 @@ TEST_F(TwoPartnersLiveXvfbTest, stickersOfEveryEffectFromAsMenuShowOnBsScreen)
         EXPECT_LT(std::abs(stuck.center().x() - pet.centre().x()), 3 * pet.width())
             << "not beside the pet";
         EXPECT_GT(stuck.bottom(), pet.top + pet.height() / 3) << "not at the pet's feet";
-        pause(3500);
+        spin(3500);
         EXPECT_GE(shownIn(maskOf(b.overlayImage(), look.colours)).pixels, look.expected / 3)
             << art.sticker.id << " did not stay";
         desktop.shoot(QStringLiteral("s5-stick"));
         ASSERT_TRUE(desktop.click(b, stuck.center())) << desktop.error.toStdString();
         EXPECT_TRUE(waitUntilGone(look.colours, 3000)) << "B's click left the stuck sticker";
-        pause(300);
+        spin(300);
         desktop.shoot(QStringLiteral("s6-stick-dismissed"));
     }
 }
@@ -787,7 +787,7 @@ TEST_F(TwoPartnersLiveXvfbTest, aDragOnAMovesThePairOnBsScreen)
         << "B's pair stands at " << (onB ? centreOf(*onB) : -1) << ", A's at " << target
         << " (started at " << startCentre << ")";
     const std::int64_t arrivedMs = released.elapsed();
-    pause(500);
+    spin(500);
     const std::optional<std::vector<Blob>> stayed = settledPets(b, 1000);
     ASSERT_TRUE(stayed) << desktop.error.toStdString();
     EXPECT_NEAR(centreOf(*stayed), target, b.petWidth / 2)
@@ -826,7 +826,7 @@ TEST_F(TwoPartnersLiveXvfbTest, aPetSavedInAsStudioChangesHowBSeesIt)
         },
         5000))
         << "no Pet Studio window";
-    pause(300);
+    spin(300);
     desktop.shoot(QStringLiteral("r1-studio"));
 
     // Down the editing column to the Colours rows; the Body row is the first.

@@ -43,7 +43,7 @@ protected:
         watched.start();
         while (watched.elapsed() < forMs) {
             most = std::max(most, inkPixels(p.overlayImage(), ink));
-            pause(30);
+            spin(30);
         }
         return most;
     }
@@ -85,7 +85,7 @@ protected:
                 return std::nullopt;
             const QPoint at = (*pets)[which].body();
             if (from.isCovered(at)) {
-                pause(300); // until the pets wander out from under it
+                spin(300); // until the pets wander out from under it
                 continue;
             }
             const std::size_t before = desktop.framesFrom(memberID, "poke").size();
@@ -119,7 +119,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
     ASSERT_TRUE(waitUntil([&] { return a.pets().size() == 1 && a.menu(); }, 15000))
         << "A shows " << a.pets().size() << " pets\n"
         << a.run->log.toStdString();
-    pause(300);
+    spin(300);
     desktop.shoot(QStringLiteral("01-a-alone"));
     a.petWidth = b.petWidth = a.pets().front().width();
     ASSERT_GT(a.petWidth, 20);
@@ -153,7 +153,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
     const QString code = QString::fromStdString(*me->value().code);
     const std::string idA = sessionA->memberID;
     ASSERT_TRUE(waitUntil([&] { return desktop.server.isOnline(idA); }, 10000));
-    pause(300);
+    spin(300);
     desktop.shoot(QStringLiteral("02-a-waiting"));
 
     // B joins with the code: both online, each program shows two pets.
@@ -168,7 +168,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
     ASSERT_TRUE(waitUntil([&] { return desktop.server.isOnline(idB); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return a.pets().size() == 2 && b.pets().size() == 2; }, 15000))
         << "A shows " << a.pets().size() << " pets, B " << b.pets().size();
-    pause(300);
+    spin(300);
     desktop.shoot(QStringLiteral("03-paired"));
     desktop.save(a.display->grab().copy(a.menu()->frame), QStringLiteral("03-a-menu"));
     // The menu window to the top of the screen, out of the band where the pets walk and take
@@ -197,7 +197,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         EXPECT_TRUE(shown) << "B showed no emote for A's " << *kind;
         if (shown)
             desktop.save(*shown, QStringLiteral("04-b-sees-%1").arg(kind->c_str()));
-        pause(1200); // the emote fades
+        spin(1200); // the emote fades
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"boop", "poke"}))
         << "A's own pet is a boop, the partner's a poke";
@@ -213,7 +213,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
                 shown = waitForInk(a, Ink::Alarm, baseline);
                 break;
             }
-            pause(1200);
+            spin(1200);
         }
         ASSERT_TRUE(shown) << "A showed no emote for B's poke";
         desktop.save(*shown, QStringLiteral("05-a-sees-poke"));
@@ -225,13 +225,18 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
         int most = 0;
         for (int i = 0; i < 10; ++i) {
             most = std::max(most, bubblePixels(b.overlayImage()));
-            pause(30);
+            spin(30);
         }
         const QRect menu = a.menu()->frame;
         ASSERT_TRUE(desktop.click(a, menu.topLeft() + QPoint(150, noteFieldTop)));
         // The program takes the keyboard focus once it has handled the click; keys typed
         // before that would go elsewhere.
-        ASSERT_TRUE(waitUntil([&] { return a.display->inputFocus() == a.menu()->id; }, 5000))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> shown = a.menu();
+                return shown && a.display->inputFocus() == shown->id;
+            },
+            5000))
             << "A's menu did not take the keyboard focus";
         ASSERT_TRUE(desktop.xdotool(a, {QStringLiteral("type"), QStringLiteral("--delay"),
                                         QStringLiteral("20"), QStringLiteral("see you at lunch")}));
@@ -296,7 +301,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
                 << p->name.toStdString() << " shows pink that stays";
             const std::optional<QImage> heart = waitForInk(*p, Ink::Pink, 0, 20000);
             EXPECT_TRUE(heart) << p->name.toStdString() << " showed no heart";
-            pause(600); // faded in and risen a little
+            spin(600); // faded in and risen a little
             desktop.save(p->overlayImage(), QStringLiteral("09-%1-heart").arg(p->profile));
         }
     }
@@ -347,7 +352,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
             << "no confirmation after a click at " << leave.x() << "," << leave.y()
             << " (see 11-b-no-confirm.png)"
             << (desktop.shoot(QStringLiteral("11-b-no-confirm")) ? "" : "");
-        pause(300);
+        spin(300);
         desktop.save(b.display->grab().copy(confirm->frame), QStringLiteral("11-b-confirm"));
         ASSERT_TRUE(desktop.click(b, confirm->frame.topLeft() + confirmLeaveButton));
 
@@ -361,7 +366,7 @@ TEST_F(TwoPartnersXvfbTest, pairThroughTheMenuAndSeeEachFeatureOnTheOtherSide)
             << "A still shows " << a.pets().size() << " pets";
         ASSERT_TRUE(waitUntil([&] { return b.pets().size() == 1; }, 10000))
             << "B still shows " << b.pets().size() << " pets";
-        pause(300);
+        spin(300);
         desktop.shoot(QStringLiteral("12-left"));
     }
 }

@@ -34,6 +34,7 @@ void PrintTo(const ConnectionState &state, std::ostream *os)
 using namespace pomelet;
 using test::Fault;
 using test::Json;
+using test::spin;
 using test::TestPairingServer;
 using test::waitUntil;
 
@@ -208,11 +209,6 @@ private:
     int m_fd;
     quint16 m_port = 0;
 };
-
-void spin(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 class WebSocketClientTest : public ::testing::Test
 {

@@ -43,20 +43,26 @@ ProfilePaths Partner::paths() const
     return ProfilePaths(profile.toStdString(), data() + QStringLiteral("/Pomelet"));
 }
 
-std::optional<XWindow> Partner::window(const std::function<bool(const XWindow &)> &is) const
+std::vector<XWindow> Partner::windows(const std::function<bool(const XWindow &)> &is) const
 {
+    std::vector<XWindow> found;
     if (!display || !run)
-        return std::nullopt;
+        return found;
     for (const XWindow &w : display->windows()) {
         if (w.viewable && w.pid == run->pid() && is(w))
-            return w;
+            found.push_back(w);
     }
-    return std::nullopt;
+    return found;
 }
 
-namespace {
+std::optional<XWindow> Partner::window(const std::function<bool(const XWindow &)> &is) const
+{
+    const std::vector<XWindow> found = windows(is);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
 
-// As wide as the screen and standing on its bottom, as tall as the pets or a rain need.
 bool coversTheBottom(const XWindow &w)
 {
     constexpr QSize screen = TwoPartnersDesktop::screenSize;
@@ -64,16 +70,12 @@ bool coversTheBottom(const XWindow &w)
            w.frame.bottom() == screen.height() - 1 && w.frame.height() > 100;
 }
 
+namespace {
+
 // X gives each client's windows rising ids: the earliest made comes first.
 std::vector<XWindow> bottomWindows(const Partner &p)
 {
-    std::vector<XWindow> found;
-    if (!p.display || !p.run)
-        return found;
-    for (const XWindow &w : p.display->windows()) {
-        if (w.viewable && w.pid == p.run->pid() && coversTheBottom(w))
-            found.push_back(w);
-    }
+    std::vector<XWindow> found = p.windows(coversTheBottom);
     std::sort(found.begin(), found.end(),
               [](const XWindow &l, const XWindow &r) { return l.id < r.id; });
     return found;
@@ -293,7 +295,7 @@ bool TwoPartnersDesktop::click(const Partner &p, QPoint at)
         error = QStringLiteral("the pointer did not move on %1's screen").arg(p.name);
         return false;
     }
-    pause(200);
+    spin(200);
     if (!p.pointer->click()) {
         error = QStringLiteral("no click on %1's screen").arg(p.name);
         return false;
@@ -306,15 +308,15 @@ bool TwoPartnersDesktop::drag(const Partner &p, QPoint from, QPoint to, int step
     error = QStringLiteral("the pointer did not drag on %1's screen").arg(p.name);
     if (!p.pointer->moveTo(from))
         return false;
-    pause(200);
+    spin(200);
     if (!p.pointer->press())
         return false;
     for (int i = 1; i <= steps; ++i) {
-        pause(50);
+        spin(50);
         if (!p.pointer->moveTo(from + (to - from) * i / steps))
             return false;
     }
-    pause(50);
+    spin(50);
     if (!p.pointer->release())
         return false;
     error.clear();
@@ -397,11 +399,6 @@ std::vector<Json> TwoPartnersDesktop::framesTo(const std::string &memberID,
                                                const std::string &kind) const
 {
     return framesOf(server.framesTo(memberID), RecordedFrame::Direction::ToClient, kind);
-}
-
-void pause(int ms)
-{
-    waitUntil([] { return false; }, ms);
 }
 
 } // namespace pomelet::test

@@ -57,7 +57,9 @@ struct Partner
 
     QString data() const { return home.filePath(QStringLiteral("data")); }
     ProfilePaths paths() const;
-    // A viewable window of this partner's program.
+    // The viewable windows of this partner's program that are such, in stacking order.
+    std::vector<XWindow> windows(const std::function<bool(const XWindow &)> &is) const;
+    // The first of them.
     std::optional<XWindow> window(const std::function<bool(const XWindow &)> &is) const;
     // The pets' window; the first of the program's windows that cover the screen's width at its
     // bottom (it lives as long as the program, so it was made before any rain window).
@@ -74,6 +76,10 @@ struct Partner
     // The pets in the overlay's bottom band, left to right.
     std::vector<Blob> pets() const { return petBlobs(overlayImage(), petWidth); }
 };
+
+// A window of the program as wide as the screen and standing on its bottom, as tall as the
+// pets or a rain need: its overlay, or a rain's.
+bool coversTheBottom(const XWindow &w);
 
 class TwoPartnersDesktop
 {
@@ -141,8 +147,5 @@ private:
     bool m_listening = false;
     QDir m_shots;
 };
-
-// Waits without a condition: lets the programs and the X server go on for that long.
-void pause(int ms);
 
 } // namespace pomelet::test

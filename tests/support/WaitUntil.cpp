@@ -20,4 +20,9 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+void spin(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
 } // namespace pomelet::test

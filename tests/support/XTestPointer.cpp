@@ -1,5 +1,7 @@
 #include "XTestPointer.h"
 
+#include "XWindowList.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -18,11 +20,8 @@ XTestPointer::XTestPointer(const QString &display)
     if (!version)
         return;
     std::free(version);
-    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screen && roots.rem > 0; ++i)
-        xcb_screen_next(&roots);
-    if (roots.rem > 0)
-        m_root = roots.data->root;
+    if (const xcb_screen_t *found = screenOf(m_connection, screen))
+        m_root = found->root;
 }
 
 XTestPointer::~XTestPointer()

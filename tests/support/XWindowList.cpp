@@ -84,12 +84,17 @@ XDisplay::XDisplay(const QString &display)
         m_root = screen()->root;
 }
 
-const xcb_screen_t *XDisplay::screen() const
+const xcb_screen_t *screenOf(xcb_connection_t *connection, int number)
 {
-    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < m_screen && roots.rem > 0; ++i)
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < number && roots.rem > 0; ++i)
         xcb_screen_next(&roots);
     return roots.rem > 0 ? roots.data : nullptr;
+}
+
+const xcb_screen_t *XDisplay::screen() const
+{
+    return screenOf(m_connection, m_screen);
 }
 
 XDisplay::~XDisplay()

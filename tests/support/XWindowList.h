@@ -29,6 +29,9 @@ struct XWindow
     std::uint32_t pid = 0; // _NET_WM_PID, 0 without
 };
 
+// The screen of that number on a connection; null without one.
+const xcb_screen_t *screenOf(xcb_connection_t *connection, int number);
+
 class XDisplay
 {
 public:
